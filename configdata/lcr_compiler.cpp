@@ -176,10 +176,14 @@ int Compiler::HandleLine(std::string line) {
       Section section;
     };
     static const Header kHeaders[] = {
-        {"[Provider]", Section::kProvider}, {"[Area]", Section::kArea},
-        {"[Time]", Section::kTime},         {"[Version]", Section::kVersion},
-        {"[Name]", Section::kName},         {"[Restriction]", Section::kRestriction},
-        {"[FlagsTimer]", Section::kFlagsTimer}, {"[End]", Section::kEnd},
+        {"[Provider]", Section::kProvider},
+        {"[Area]", Section::kArea},
+        {"[Time]", Section::kTime},
+        {"[Version]", Section::kVersion},
+        {"[Name]", Section::kName},
+        {"[Restriction]", Section::kRestriction},
+        {"[FlagsTimer]", Section::kFlagsTimer},
+        {"[End]", Section::kEnd},
     };
     section_ = Section::kIgnore;
     for (const auto& h : kHeaders) {
@@ -191,7 +195,8 @@ int Compiler::HandleLine(std::string line) {
     if (section_ == Section::kName) device_names_.clear();
     return kLcrOk;
   }
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == '\t' || line.back() == ' ')) {
+  while (!line.empty() &&
+         (line.back() == '\n' || line.back() == '\r' || line.back() == '\t' || line.back() == ' ')) {
     line.pop_back();
   }
   statement_ += ' ';
@@ -211,8 +216,8 @@ int Compiler::HandleLine(std::string line) {
 int Compiler::HandleStatement() {
   if (section_ == Section::kIgnore) return kLcrOk;
   if (statement_.find(';') != statement_.size() - 1) {
-    Message("ERROR %s,%d: line illegal (more then one ';' or char's after ';' on previous line)\n", file_.c_str(),
-            line_);
+    Message("ERROR %s,%d: line illegal (more then one ';' or char's after ';' on previous line)\n",
+            file_.c_str(), line_);
     return kLcrSyntax;
   }
   size_t pos = 0;
@@ -309,8 +314,9 @@ int Compiler::ProviderStatement(size_t& pos) {
   providers_[n].used = true;
   if (predial.size() > kSlotDigits) {
     if (n + 1 >= kProviderSlots || providers_[n + 1].used) {
-      Message("ERROR %s,%d: [Provider: %d] predial length =%d illegal (Provider %d not free)\n", file_.c_str(),
-              line_, static_cast<int>(n), static_cast<int>(predial.size()), static_cast<int>(n + 1));
+      Message("ERROR %s,%d: [Provider: %d] predial length =%d illegal (Provider %d not free)\n",
+              file_.c_str(), line_, static_cast<int>(n), static_cast<int>(predial.size()),
+              static_cast<int>(n + 1));
       return kLcrSyntax;
     }
     if (predial.size() > kMaxPredialDigits) {
@@ -364,8 +370,8 @@ int Compiler::Restriction(size_t& pos) {
     if (!Number(pos, area)) break;
     if (area == kAreas) continue;
     if (area > kAreas) {
-      Message("ERROR %s,%d: [Restriction] Port=%d Area=%d illegal\n", file_.c_str(), line_, static_cast<int>(port),
-              static_cast<int>(area));
+      Message("ERROR %s,%d: [Restriction] Port=%d Area=%d illegal\n", file_.c_str(), line_,
+              static_cast<int>(port), static_cast<int>(area));
       return kLcrSyntax;
     }
     restriction_[area] |= 1u << (port - 1);
@@ -411,8 +417,9 @@ int Compiler::CheckProviders() {
     for (size_t t = 0; t < kTimeValues; ++t) {
       const uint32_t value = time_[area].value[t];
       if (value < kProviderSlots && !providers_[value].used) {
-        Message("ERROR %s: Provider value %d does not exist\n(Tree point %d, Area value %d, Time %d)\n", file_.c_str(),
-                static_cast<int>(value), static_cast<int>(i), static_cast<int>(area), static_cast<int>(t));
+        Message("ERROR %s: Provider value %d does not exist\n(Tree point %d, Area value %d, Time %d)\n",
+                file_.c_str(), static_cast<int>(value), static_cast<int>(i), static_cast<int>(area),
+                static_cast<int>(t));
         return kLcrInconsistent;
       }
     }
@@ -466,8 +473,9 @@ int Compiler::Write(LcrCompileOutput* output) {
   }
   const size_t slash = file_.rfind('/');
   const size_t dot = file_.rfind('.');
-  std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? file_.substr(0, dot)
-                                                                                               : file_;
+  std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                         ? file_.substr(0, dot)
+                         : file_;
   stem = stem.substr(0, kMaxPathChars);
   for (const auto& name : device_names_) {
     const std::string out_path = stem + (device_names_.size() > 1 ? name : std::string()) + ".dat";
@@ -485,7 +493,9 @@ int Compiler::Write(LcrCompileOutput* output) {
 
 }  // namespace
 
-uint32_t LcrStartAddress(const std::string& device_name) { return device_name == "Vrenn!Y-V" ? 0x90000 : 0xF0000; }
+uint32_t LcrStartAddress(const std::string& device_name) {
+  return device_name == "Vrenn!Y-V" ? 0x90000 : 0xF0000;
+}
 
 int LcrCompile(const std::string& path, std::ostream& messages, LcrCompileOutput* output) {
   Compiler compiler(messages);

@@ -39,8 +39,8 @@ constexpr uint8_t kNoArea = 255;
 }  // namespace lcr_table
 
 struct LcrCompileOutput {
-  std::vector<uint8_t> table;          // the compiled table
-  std::vector<std::string> files;      // update files written, in device-name order
+  std::vector<uint8_t> table;      // the compiled table
+  std::vector<std::string> files;  // update files written, in device-name order
   std::vector<std::string> device_names;
   std::string version;
   size_t node_count = 0;

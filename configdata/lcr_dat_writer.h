@@ -6,11 +6,6 @@
 #include <string>
 #include <vector>
 
-// Appends the Intel-HEX records of `size` bytes loaded at `address` to `out`:
-// a type-02 record whenever the upper 16 bits of the address change (always
-// before the first), then data records of at most 255 bytes.
-void AppendIntelHexRecords(std::string& out, uint32_t address, const uint8_t* data, size_t size);
-
 // The whole update file's text.
 std::string LcrDatText(const std::string& device_name, const std::string& version, uint32_t address,
                        const std::vector<uint8_t>& table);

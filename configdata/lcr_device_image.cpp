@@ -41,14 +41,16 @@ struct TreeWalk {
 
 void DecodeLcrImage(const std::vector<uint8_t>& image, CLcrFile& result, const CLcrFile& reference) {
   if (image.size() < kTreeOffset + kNodeBytes) return;
-  TreeWalk walk{image, result, reference, std::vector<bool>((image.size() - kTreeOffset) / kNodeBytes, false)};
+  TreeWalk walk{image, result, reference,
+                std::vector<bool>((image.size() - kTreeOffset) / kNodeBytes, false)};
   walk.Visit(0, std::string());
 
   for (size_t slot = 0; slot < kProviderSlots; ++slot) {
     const size_t at = kProviderOffset + slot * kSlotBytes;
     if (image[at] == 0xFF) continue;
     std::string predial;
-    for (size_t k = 0; k < kMaxPredialChars && image[at + k] != 0; ++k) predial.push_back(static_cast<char>(image[at + k]));
+    for (size_t k = 0; k < kMaxPredialChars && image[at + k] != 0; ++k)
+      predial.push_back(static_cast<char>(image[at + k]));
     if (predial.empty()) continue;
     std::string number = predial;
     std::string name = reference.FindAreaText(number, false);

@@ -1,13 +1,13 @@
 #include "configdata/lcr_file.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -16,8 +16,12 @@ constexpr int kRowNameChars = 30;
 constexpr int kMaxRestrictionLines = 8;
 constexpr int kMaxFlagsTimerLines = 65;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string Trim(const std::string& s) {
   size_t b = 0, e = s.size();
@@ -82,7 +86,8 @@ class CLcrFile::Reader {
           SkipToNextLine();
           return true;
         }
-        if (stop_at_end && t_.size() - p - 1 >= 3 && strncasecmp(t_.data() + p + 1, "End", 3) == 0) return false;
+        if (stop_at_end && t_.size() - p - 1 >= 3 && strncasecmp(t_.data() + p + 1, "End", 3) == 0)
+          return false;
       }
       ++p;
     }
@@ -157,11 +162,17 @@ class CLcrFile::Reader {
   char term_ = '\0';
 };
 
-CLcrFile::CLcrFile() { Reset(); }
+CLcrFile::CLcrFile() {
+  Reset();
+}
 
-CLcrFile::~CLcrFile() { Clear(); }
+CLcrFile::~CLcrFile() {
+  Clear();
+}
 
-bool CLcrFile::SetAreaName(const std::string&, const std::string&) { return false; }
+bool CLcrFile::SetAreaName(const std::string&, const std::string&) {
+  return false;
+}
 void CLcrFile::AddEmergencyAreas() {}
 void CLcrFile::AddDefaultProvider() {}
 
@@ -262,12 +273,13 @@ void CLcrFile::AddExtraItem(const std::string& name, long zone) {
   m_lstZoneName.push_back(z);
 }
 
-void CLcrFile::AddAreasFromLists(const std::vector<std::string>& labels, const std::vector<std::string>& numbers,
-                                 long area) {
+void CLcrFile::AddAreasFromLists(const std::vector<std::string>& labels,
+                                 const std::vector<std::string>& numbers, long area) {
   for (size_t i = 0; i < labels.size() && i < numbers.size(); ++i) AddArea(labels[i], numbers[i], area);
 }
 
-int CLcrFile::AddProvidersFromLists(const std::vector<std::string>& names, const std::vector<std::string>& predials,
+int CLcrFile::AddProvidersFromLists(const std::vector<std::string>& names,
+                                    const std::vector<std::string>& predials,
                                     const std::vector<std::string>& slots) {
   for (size_t i = 0; i < names.size() && i < predials.size() && i < slots.size(); ++i) {
     AddProvider(names[i], predials[i], slots[i]);
@@ -314,7 +326,8 @@ bool CLcrFile::Load(const std::string& path) {
   Clear();
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  m_pFileBuffer = std::make_unique<std::string>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  m_pFileBuffer =
+      std::make_unique<std::string>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return false;
   m_strPath = path;
   const std::string& text = *m_pFileBuffer;
@@ -365,7 +378,8 @@ bool CLcrFile::Load(const std::string& path) {
         r.SkipBlanks();
         name = r.Token("\t;\n", 30);
       }
-      if (!slot.empty() && IsDigit(slot[0])) AddLoadedProvider(name, predial, std::strtol(slot.c_str(), nullptr, 10));
+      if (!slot.empty() && IsDigit(slot[0]))
+        AddLoadedProvider(name, predial, std::strtol(slot.c_str(), nullptr, 10));
       r.FinishLine();
     }
   }
@@ -434,8 +448,10 @@ bool CLcrFile::Load(const std::string& path) {
         if (r.Terminator() == ';') break;
       }
       // The rest of the row's last line.
-      if (at_semicolon) r.SkipToNextLine();
-      else r.FinishLine();
+      if (at_semicolon)
+        r.SkipToNextLine();
+      else
+        r.FinishLine();
       const long n = id.empty() || !IsDigit(id[0]) ? -1 : std::strtol(id.c_str(), nullptr, 10);
       if (n >= 0 && n < kAreas) m_TimeRow[static_cast<size_t>(n)] = row;
       if (n >= kAreas - 1) break;
@@ -490,27 +506,9 @@ std::string CLcrFile::ToText() {
 
 bool CLcrFile::Save(const std::string& path) {
   const std::string text = ToText();
-  if (text.size() > kSaveLimit || path.size() < 3) return false;
-  const std::string temp = path.substr(0, path.size() - 3) + "tmp";
-  if (temp == path) return false;
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  // The temporary file replaces the old one in one step, so an interrupted
-  // save leaves the old file whole.
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    std::remove(temp.c_str());
-    return false;
-  }
+  // The new text replaces the old file in one step, so a failed or
+  // interrupted save leaves the old file whole.
+  if (text.size() > kSaveLimit || !platform::WriteFileAtomic(path, text)) return false;
   m_bModified = false;
   return true;
 }

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +15,7 @@
 #include "configdata/lcr_timerow.h"
 
 struct LCR_AREA {
-  char szArea[4];    // area number 0-63, "%ld"
+  char szArea[4];  // area number 0-63, "%ld"
   char szName[61];
   char szNumber[21];  // dial prefix, digits
 };
@@ -50,7 +50,7 @@ std::string GetField(const char (&field)[N]) {
 class CLcrFile {
  public:
   static constexpr int kAreas = 64;
-  static constexpr int kSlots = 251;       // slots 0-250
+  static constexpr int kSlots = 251;        // slots 0-250
   static constexpr int kMappedSlots = 250;  // old slot numbers 0-249
   static constexpr int kMatrixRows = 9;     // row 0 unused, rows 1-8 = ports
   static constexpr size_t kSaveLimit = 64000;
@@ -77,7 +77,8 @@ class CLcrFile {
   void AddArea(const std::string& name, const std::string& prefix, long area);
   void AddProvider(const std::string& name, const std::string& predial, const std::string& slot);
   void AddExtraItem(const std::string& name, long zone);
-  void AddAreasFromLists(const std::vector<std::string>& labels, const std::vector<std::string>& numbers, long area);
+  void AddAreasFromLists(const std::vector<std::string>& labels, const std::vector<std::string>& numbers,
+                         long area);
   int AddProvidersFromLists(const std::vector<std::string>& names, const std::vector<std::string>& predials,
                             const std::vector<std::string>& slots);
 
@@ -135,9 +136,15 @@ class CLcrFile {
   long m_nProviderCounter = 0;
 };
 
-inline long LcrSortKey(const LCR_AREA& a) { return std::strtol(a.szArea, nullptr, 10); }
-inline long LcrSortKey(const LCR_PROVIDER& p) { return std::strtol(p.szSlot, nullptr, 10); }
-inline long LcrSortKey(const LCR_ZONENAME& z) { return std::strtol(z.szZone, nullptr, 10); }
+inline long LcrSortKey(const LCR_AREA& a) {
+  return std::strtol(a.szArea, nullptr, 10);
+}
+inline long LcrSortKey(const LCR_PROVIDER& p) {
+  return std::strtol(p.szSlot, nullptr, 10);
+}
+inline long LcrSortKey(const LCR_ZONENAME& z) {
+  return std::strtol(z.szZone, nullptr, 10);
+}
 
 // Ascending by the numeric value of the item's first text; equal values keep
 // their order.

@@ -20,7 +20,8 @@ const std::string& LargeLcrPath() {
     if (!mkdtemp(dir.data())) abort();
     std::ostringstream t;
     t << "[Version]\r\n999999;\r\n[Name]\r\nZEVRIN4;\r\n[Provider]\r\n";
-    for (int slot = 0; slot < 240; ++slot) t << slot << "\t0" << (1000 + slot) << "\tProvider " << slot << ";\r\n";
+    for (int slot = 0; slot < 240; ++slot)
+      t << slot << "\t0" << (1000 + slot) << "\tProvider " << slot << ";\r\n";
     t << "[Area]\r\n";
     // The device's tree holds 499 nodes, so at most 498 numbers: 100 of three
     // digits and 300 of four that share them take 412 nodes.
@@ -58,8 +59,9 @@ void BM_ReadFile(benchmark::State& state) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     benchmark::DoNotOptimize(text);
   }
-  state.counters["time_per_area"] = benchmark::Counter(static_cast<double>(state.iterations()) * kAreasInFile,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_area"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kAreasInFile,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ReadFile)->Unit(benchmark::kMicrosecond);
 
@@ -69,8 +71,9 @@ void BM_Compile(benchmark::State& state) {
     std::ostringstream messages;
     if (LcrCompile(path, messages, nullptr) != kLcrOk) state.SkipWithError(messages.str().c_str());
   }
-  state.counters["time_per_area"] = benchmark::Counter(static_cast<double>(state.iterations()) * kAreasInFile,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_area"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kAreasInFile,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Compile)->Unit(benchmark::kMicrosecond);
 

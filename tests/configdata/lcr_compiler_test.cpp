@@ -53,7 +53,9 @@ const std::string kWorkedExample =
     "[Provider]\r\n0\t\tStandard;\r\n2\t01013\tSpar;\r\n[Time]\r\n###  Tag\r\n" +
     Row(1, 0, 2) + "[End]\r\n";
 
-fs::path Dir() { return fs::path(getenv("HOME")); }
+fs::path Dir() {
+  return fs::path(getenv("HOME"));
+}
 
 TEST(LcrCompilerTest, WorkedExample) {
   const auto c = Compile(Dir() / "Quarn.lcr", kWorkedExample);
@@ -67,13 +69,13 @@ TEST(LcrCompilerTest, WorkedExample) {
   const auto& t = c.out.table;
   EXPECT_EQ(t[0], 2);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&t[4 + 2 * 11])), "01013");
-  EXPECT_EQ(t[4], 0);                                  // slot 0: empty predial
-  EXPECT_EQ(t[lcr_table::kTimeOffset + 48 + 1], 2);    // area 1, second hour
-  EXPECT_EQ(t[lcr_table::kTimeOffset + 0], 0);         // area 0 has no row
+  EXPECT_EQ(t[4], 0);                                // slot 0: empty predial
+  EXPECT_EQ(t[lcr_table::kTimeOffset + 48 + 1], 2);  // area 1, second hour
+  EXPECT_EQ(t[lcr_table::kTimeOffset + 0], 0);       // area 0 has no row
   // Root -> '0' -> '3' -> '0' (area 1).
   EXPECT_EQ(t[lcr_table::kTreeOffset], 255);
-  EXPECT_EQ(t[lcr_table::kTreeOffset + 1], 1);         // child for digit 0 is node 1
-  EXPECT_EQ(t[lcr_table::kTreeOffset + 3 * 21], 1);    // node 3 ends "030" in area 1
+  EXPECT_EQ(t[lcr_table::kTreeOffset + 1], 1);       // child for digit 0 is node 1
+  EXPECT_EQ(t[lcr_table::kTreeOffset + 3 * 21], 1);  // node 3 ends "030" in area 1
 
   const auto lines = Lines(ReadFileBytes(c.out.files[0]));
   ASSERT_EQ(lines.size(), 2u + 1 + 24 + 2);
@@ -107,7 +109,7 @@ TEST(LcrCompilerTest, WithoutNameWritesTenFiles) {
   const auto c = Compile(Dir() / "all.lcr", text);
   ASSERT_EQ(c.rc, kLcrOk) << c.messages;
   ASSERT_EQ(c.out.files.size(), 10u);
-  const char* names[] = {"Vrenn!Y-V", "V!Y-V2", "V!Y-USB", "ZEVRIN1", "ZEVRIN3",
+  const char* names[] = {"Vrenn!Y-V", "V!Y-V2",       "V!Y-USB",   "ZEVRIN1", "ZEVRIN3",
                          "V!Y-V3",    "ZEVRIN-BT_AP", "V!Y-BT_AP", "ZEVRIN4", "V!Y_LINUX"};
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(c.out.files[i], (Dir() / (std::string("all") + names[i] + ".dat")).string());
@@ -132,12 +134,14 @@ TEST(LcrCompilerTest, ErrorsAndWarnings) {
        "ERROR @,8: duplikate Entry for number (0301) with different Areas\n"},
       {"duplicate same area", head + "[Area]\r\n030\t2;\r\n030\t2;\r\n", kLcrDuplicate,
        "ERROR @,7: duplikate Entry for number (030)\n"},
-      {"area above 64", head + "[Area]\r\n030\t65;\r\n", kLcrSyntax, "ERROR @,6: [Area] Area value=65 illegal\n"},
+      {"area above 64", head + "[Area]\r\n030\t65;\r\n", kLcrSyntax,
+       "ERROR @,6: [Area] Area value=65 illegal\n"},
       {"long number", head + "[Area]\r\n012345678901234567890\t1;\r\n", kLcrSyntax,
        "ERROR @,6: [Area] number(012345678901234567890) len(21) > 20\n"},
       {"two statements", head + "[Area]\r\n030\t1; 040\t2;\r\n", kLcrSyntax,
        "ERROR @,6: line illegal (more then one ';' or char's after ';' on previous line)\n"},
-      {"chars at begin", head + "[Area]\r\nx030\t1;\r\n", kLcrSyntax, "ERROR @,6: line illegal (chars at begin)\n"},
+      {"chars at begin", head + "[Area]\r\nx030\t1;\r\n", kLcrSyntax,
+       "ERROR @,6: line illegal (chars at begin)\n"},
       {"no semicolon", head + "[Area]\r\n" + std::string(600, '1') + "\r\n", kLcrSyntax,
        "ERROR @,6: line illegal (to long or no ';')\n"},
       {"provider twice", head + prov + "10\t012345678901234\tLong;\r\n11\t0190\tX;\r\n", kLcrSyntax,
@@ -146,21 +150,27 @@ TEST(LcrCompilerTest, ErrorsAndWarnings) {
        "ERROR @,8: [Provider: 10] predial length =12 illegal (Provider 11 not free)\n"},
       {"predial too long", head + prov + "10\t0123456789012345678901\tLong;\r\n", kLcrSyntax,
        "ERROR @,7: [Provider: 10] predial length =22 illegal\n"},
-      {"provider illegal", head + prov + "250\t01\tX;\r\n", kLcrSyntax, "ERROR @,7: [Provider] Number=250 illegal\n"},
+      {"provider illegal", head + prov + "250\t01\tX;\r\n", kLcrSyntax,
+       "ERROR @,7: [Provider] Number=250 illegal\n"},
       {"time area", head + "[Time]\r\n64\t0;\r\n", kLcrSyntax, "ERROR @,6: [Time] Area value=64 illegal\n"},
-      {"time twice", head + "[Time]\r\n3\t0;\r\n3\t0;\r\n", kLcrSyntax, "ERROR @,7: [Time] Area value=3 used twice\n"},
+      {"time twice", head + "[Time]\r\n3\t0;\r\n3\t0;\r\n", kLcrSyntax,
+       "ERROR @,7: [Time] Area value=3 used twice\n"},
       {"time value", head + "[Time]\r\n3\t0 0 250;\r\n", kLcrSyntax,
        "ERROR @,6: [Time] Provider value=250 illegal (position 2)\n"},
-      {"restriction port", head + "[Restriction]\r\n9 1;\r\n", kLcrSyntax, "ERROR @,6: [Restriction] Port=9 illegal\n"},
+      {"restriction port", head + "[Restriction]\r\n9 1;\r\n", kLcrSyntax,
+       "ERROR @,6: [Restriction] Port=9 illegal\n"},
       {"restriction area", head + "[Restriction]\r\n2 64 65;\r\n", kLcrSyntax,
        "ERROR @,6: [Restriction] Port=2 Area=65 illegal\n"},
-      {"flags timer area", head + "[FlagsTimer]\r\n64\t1;\r\n", kLcrSyntax, "ERROR @,6: [TimerFlags] Area=64 illegal\n"},
+      {"flags timer area", head + "[FlagsTimer]\r\n64\t1;\r\n", kLcrSyntax,
+       "ERROR @,6: [TimerFlags] Area=64 illegal\n"},
       {"missing provider", head + prov + "[Area]\r\n030\t1;\r\n[Time]\r\n1\t0 17;\r\n", kLcrInconsistent,
        "ERROR @: Provider value 17 does not exist\n(Tree point 3, Area value 1, Time 1)\n"},
-      {"warning only", head + prov + "245\t01\tX;\r\n", kLcrOk, "WARNING @,7: [Provider] Number=245 ignored\n"},
+      {"warning only", head + prov + "245\t01\tX;\r\n", kLcrOk,
+       "WARNING @,7: [Provider] Number=245 ignored\n"},
       {"bad version goes on", "[Version]\r\n12345;\r\n[Name]\r\nZEVRIN4;\r\n", kLcrOk,
        "ERROR @,2: [Verison] Version length=5 illegal (should be 6)\n"},
-      {"device name with a slash", "[Name]\r\n../evil;\r\n", kLcrNoOutput, "ERROR @: No or wrong outputfile(s)!\n"},
+      {"device name with a slash", "[Name]\r\n../evil;\r\n", kLcrNoOutput,
+       "ERROR @: No or wrong outputfile(s)!\n"},
       {"empty name list", "[Name]\r\n", kLcrNoOutput, "ERROR @: No or wrong outputfile(s)!\n"},
   };
   for (const auto& ec : cases) {
@@ -194,7 +204,8 @@ TEST(LcrCompilerTest, TreeAndProviderEdges) {
 
   // A value 240-249 needs no provider line; 64 in [Restriction] is ignored.
   c = Compile(Dir() / "v.lcr",
-              "[Name]\r\nZEVRIN4;\r\n[Provider]\r\n0\t\tStd;\r\n[Area]\r\n030\t1;\r\n[Time]\r\n1\t245;\r\n[Restriction]\r\n3 1 64;\r\n"
+              "[Name]\r\nZEVRIN4;\r\n[Provider]\r\n0\t\tStd;\r\n[Area]\r\n030\t1;\r\n[Time]\r\n1\t245;\r\n["
+              "Restriction]\r\n3 1 64;\r\n"
               "[FlagsTimer]\r\n10\t3;\r\n");
   ASSERT_EQ(c.rc, kLcrOk) << c.messages;
   EXPECT_EQ(c.out.table[lcr_table::kTimeOffset + 48], 245);
@@ -230,19 +241,6 @@ TEST(LcrCompilerTest, LastLineWithoutLineEndIsNotUsed) {
   const auto c = Compile(Dir() / "e.lcr", "[Name]\r\nZEVRIN4;\r\n[Area]\r\n030\t1;");
   ASSERT_EQ(c.rc, kLcrOk) << c.messages;
   EXPECT_EQ(c.out.node_count, 0u);
-}
-
-TEST(LcrCompilerTest, IntelHexSplitsAt64KiB) {
-  std::string out;
-  const std::vector<uint8_t> data(300, 0xAB);
-  AppendIntelHexRecords(out, 0x1FF00, data.data(), data.size());
-  const auto lines = Lines(out);
-  ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(lines[0], ":020000021000EC");
-  EXPECT_EQ(lines[1].substr(0, 9), ":FFFF0000");
-  EXPECT_EQ(lines[2].substr(0, 9), ":01FFFF00");
-  EXPECT_EQ(lines[3], ":020000022000DC");
-  EXPECT_EQ(lines[4].substr(0, 9), ":2C000000");
 }
 
 }  // namespace

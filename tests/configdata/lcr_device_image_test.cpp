@@ -14,7 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Dir() { return fs::path(getenv("HOME")); }
+fs::path Dir() {
+  return fs::path(getenv("HOME"));
+}
 
 // What a model says, names aside: the compiler keeps no names.
 struct Content {
@@ -150,8 +152,8 @@ TEST(LcrDeviceImageTest, DamagedTreeCannotLoopOrEscape) {
   };
   link(0, 0, 1);
   image[lcr_table::kTreeOffset + 21] = 5;  // node 1 ends "0" in area 5
-  link(1, 1, 65520);                        // past the end of the image
-  link(1, 8, 1);                            // a loop back to itself
+  link(1, 1, 65520);                       // past the end of the image
+  link(1, 8, 1);                           // a loop back to itself
   link(1, 9, 0);
   CLcrFile reference, decoded;
   DecodeLcrImage(image, decoded, reference);

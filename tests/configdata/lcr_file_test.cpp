@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
 
-fs::path Dir() { return fs::path(getenv("HOME")); }
+fs::path Dir() {
+  return fs::path(getenv("HOME"));
+}
 
 std::string Cells(int value) {
   std::string s;
@@ -25,10 +27,12 @@ std::string Cells(int value) {
 
 TEST(LcrFileTest, ProvidersAreGivenPairedSlotsAndCellsFollowThem) {
   const std::string text =
-      "[Version]\r\n999999;\r\n[Name]\r\nTest;\r\n[Area]\r\n030\t1\tBerlin;\r\n5 Polizei;\r\n040\t70\tHamburg;\r\n"
+      "[Version]\r\n999999;\r\n[Name]\r\nTest;\r\n[Area]\r\n030\t1\tBerlin;\r\n5 "
+      "Polizei;\r\n040\t70\tHamburg;\r\n"
       "[Provider]\r\n3\t010\tA;\r\n3\t011\tB;\r\n241\t012\tC;\r\n"
       "[Restriction]\r\n2 1 5;\r\n[FlagsTimer]\r\n10\t3;\r\n"
-      "[Time]\r\n### Tag\r\n1\t" + Cells(3) + "\r\n\t" + Cells(7) + ";\r\n\r\n\r\n";
+      "[Time]\r\n### Tag\r\n1\t" +
+      Cells(3) + "\r\n\t" + Cells(7) + ";\r\n\r\n\r\n";
   WriteFileBytes(Dir() / "a.lcr", text);
   CLcrFile model;
   ASSERT_TRUE(model.Load((Dir() / "a.lcr").string()));
@@ -57,7 +61,7 @@ TEST(LcrFileTest, ProvidersAreGivenPairedSlotsAndCellsFollowThem) {
 
   const LCR_TIMEROW& row = model.Row(1);
   EXPECT_EQ(GetField(row.szName), "Tag");
-  EXPECT_EQ(GetField(row.szWeekday[0]), "6");   // old slot 3 -> last provider read for it
+  EXPECT_EQ(GetField(row.szWeekday[0]), "6");  // old slot 3 -> last provider read for it
   EXPECT_EQ(GetField(row.szWeekday[23]), "6");
   EXPECT_EQ(GetField(row.szWeekend[0]), "0");   // slot 7 had no provider line
   EXPECT_EQ(GetField(model.Row(2).szId), "2");  // rows the file does not name keep theirs
@@ -81,7 +85,9 @@ TEST(LcrFileTest, RoundTripThroughText) {
   const fs::path path = Dir() / "rt.lcr";
   ASSERT_TRUE(model.Save(path.string()));
   EXPECT_FALSE(model.IsModified());
-  EXPECT_FALSE(fs::exists(Dir() / "rt.tmp"));
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(Dir())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);  // no temporary file left behind
 
   CLcrFile back;
   ASSERT_TRUE(back.Load(path.string()));
