@@ -55,11 +55,12 @@ pids=()
 for t in "${targets[@]}"; do
   [ -x "$t" ] || continue
   name=$(basename "$t")
-  lib=$(ls -d fuzz/*/ | while read -r d; do [ -f "$d${name#fuzz_}.cpp" ] && echo "$d"; done | head -1)
   corpus="$scratch/corpus/$name"
   mkdir -p "$corpus"
   seeds=()
-  [ -n "$lib" ] && [ -d "${lib}seeds/${name#fuzz_}" ] && seeds=("${lib}seeds/${name#fuzz_}")
+  for d in fuzz/*/seeds/"${name#fuzz_}"; do
+    [ -d "$d" ] && seeds+=("$d")
+  done
   "$t" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 "$corpus" "${seeds[@]}" \
     >"$scratch/$name.log" 2>&1 &
   pids+=("$!:$name")
@@ -68,7 +69,7 @@ failed=0
 for entry in "${pids[@]}"; do
   pid=${entry%%:*}; name=${entry#*:}
   if wait "$pid"; then
-    echo "fuzz $name: $(grep -Eo '#[0-9]+ +DONE.*' "$scratch/$name.log" | tail -1 || true)"
+    echo "fuzz $name: $(grep -Eo 'Done [0-9]+ runs.*' "$scratch/$name.log" | tail -1 || true)"
   else
     echo "fuzz $name: FAILED"; tail -40 "$scratch/$name.log"; failed=1
   fi
