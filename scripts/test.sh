@@ -31,19 +31,19 @@ step "default build"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 step "tests"
-ctest --preset default -j "$jobs"
+ctest --preset default -j "$jobs" | tee "$scratch/ctest-default.log"
 
 step "asan build"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 step "tests under asan+ubsan"
-ctest --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs" | tee "$scratch/ctest-asan.log"
 
 step "tsan build"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 step "threaded tests under tsan"
-ctest --preset tsan -j "$jobs" -R "ThreadTest\." --no-tests=ignore
+ctest --preset tsan -j "$jobs" -R "ThreadTest\." --no-tests=ignore | tee "$scratch/ctest-tsan.log"
 
 step "fuzz build"
 cmake --preset fuzz >/dev/null
@@ -75,5 +75,11 @@ for entry in "${pids[@]}"; do
   fi
 done
 [ "$failed" -eq 0 ] || exit 1
+total=0
+for log in "$scratch"/ctest-*.log; do
+  n=$(grep -Eo 'tests failed out of [0-9]+' "$log" | grep -Eo '[0-9]+$' || true)
+  total=$((total + ${n:-0}))
+done
+fuzzed=${#pids[@]}
 echo
-echo "all tests passed"
+echo "tests: $((total + fuzzed)) passed, 0 failed"
