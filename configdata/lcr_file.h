@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,10 +78,10 @@ class CLcrFile {
   void AddArea(const std::string& name, const std::string& prefix, long area);
   void AddProvider(const std::string& name, const std::string& predial, const std::string& slot);
   void AddExtraItem(const std::string& name, long zone);
-  void AddAreasFromLists(const std::vector<std::string>& labels, const std::vector<std::string>& numbers,
+  void AddAreasFromLists(const std::list<std::string>& labels, const std::list<std::string>& numbers,
                          long area);
-  int AddProvidersFromLists(const std::vector<std::string>& names, const std::vector<std::string>& predials,
-                            const std::vector<std::string>& slots);
+  int AddProvidersFromLists(const std::list<std::string>& names, const std::list<std::string>& predials,
+                            const std::list<std::string>& slots);
 
   std::vector<LCR_AREA>& GetAreaList() { return m_lstArea; }
   const std::vector<LCR_AREA>& GetAreaList() const { return m_lstArea; }
