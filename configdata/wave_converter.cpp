@@ -50,7 +50,15 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   try {
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read in pieces: the size of a pipe or special file is not known ahead.
+    constexpr size_t kPiece = 1 << 20;
+    for (;;) {
+      const size_t at = out.size();
+      out.resize(at + kPiece);
+      in.read(reinterpret_cast<char*>(out.data() + at), kPiece);
+      out.resize(at + static_cast<size_t>(in.gcount()));
+      if (!in) break;
+    }
   } catch (const std::exception&) {
     out.clear();
     return false;

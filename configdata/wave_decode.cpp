@@ -13,20 +13,30 @@ namespace {
 void Put32(std::vector<uint8_t>& v, uint32_t x) {
   for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
 }
-void PutId(std::vector<uint8_t>& v, const char* id) { v.insert(v.end(), id, id + 4); }
+void PutId(std::vector<uint8_t>& v, const char* id) {
+  for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(id[i]));
+}
 
 // A WAV file of the reader's format, sample count and data chunk only, so the
-// decoder sees exactly the chunks that the reader accepted.
-std::vector<uint8_t> Canonical(const WIOINFO& info, std::span<const uint8_t> file) {
-  size_t data_bytes = 0;
+// decoder sees exactly the chunks that the reader accepted: a header of our
+// own followed by the data chunk's bytes where they lie in the loaded file.
+struct Memory {
+  std::vector<uint8_t> header;
+  std::span<const uint8_t> data;
+  sf_count_t pos = 0;
+  sf_count_t Size() const { return static_cast<sf_count_t>(header.size() + data.size()); }
+};
+
+Memory Canonical(const WIOINFO& info, std::span<const uint8_t> file) {
+  Memory m;
   if (info.dwDataOffset > 0 && info.dwDataOffset <= file.size()) {
-    data_bytes = std::min<size_t>(info.dwDataBytes, file.size() - info.dwDataOffset);
+    m.data = file.subspan(info.dwDataOffset, std::min<size_t>(info.dwDataBytes, file.size() - info.dwDataOffset));
   }
   const size_t fmt_bytes = info.pwfx.size();
-  std::vector<uint8_t> w;
-  w.reserve(64 + fmt_bytes + data_bytes);
+  std::vector<uint8_t>& w = m.header;
+  w.reserve(48 + fmt_bytes);
   PutId(w, "RIFF");
-  Put32(w, 0);
+  Put32(w, static_cast<uint32_t>(std::min<size_t>(0xFFFFFFF0u, 4 + 8 + fmt_bytes + (fmt_bytes & 1) + 12 + 8 + m.data.size())));
   PutId(w, "WAVE");
   PutId(w, "fmt ");
   Put32(w, static_cast<uint32_t>(fmt_bytes));
@@ -38,31 +48,34 @@ std::vector<uint8_t> Canonical(const WIOINFO& info, std::span<const uint8_t> fil
     Put32(w, info.dwDataSamples);
   }
   PutId(w, "data");
-  Put32(w, static_cast<uint32_t>(data_bytes));
-  if (data_bytes) w.insert(w.end(), file.begin() + info.dwDataOffset, file.begin() + info.dwDataOffset + data_bytes);
-  const uint32_t riff = static_cast<uint32_t>(w.size() - 8);
-  for (int i = 0; i < 4; ++i) w[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(riff >> (8 * i));
-  return w;
+  Put32(w, static_cast<uint32_t>(m.data.size()));
+  return m;
 }
 
-struct Memory {
-  const uint8_t* p;
-  sf_count_t size;
-  sf_count_t pos;
-};
-
-sf_count_t Length(void* user) { return static_cast<Memory*>(user)->size; }
+sf_count_t Length(void* user) { return static_cast<Memory*>(user)->Size(); }
 sf_count_t Seek(sf_count_t offset, int whence, void* user) {
   auto* m = static_cast<Memory*>(user);
-  sf_count_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->size : 0;
-  m->pos = std::clamp<sf_count_t>(base + offset, 0, m->size);
+  sf_count_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->Size() : 0;
+  m->pos = std::clamp<sf_count_t>(base + offset, 0, m->Size());
   return m->pos;
 }
 sf_count_t Read(void* ptr, sf_count_t count, void* user) {
   auto* m = static_cast<Memory*>(user);
-  sf_count_t n = std::clamp<sf_count_t>(count, 0, m->size - m->pos);
-  std::memcpy(ptr, m->p + m->pos, static_cast<size_t>(n));
-  m->pos += n;
+  auto* out = static_cast<uint8_t*>(ptr);
+  sf_count_t n = std::clamp<sf_count_t>(count, 0, m->Size() - m->pos);
+  for (sf_count_t done = 0; done < n;) {
+    const size_t at = static_cast<size_t>(m->pos);
+    size_t step;
+    if (at < m->header.size()) {
+      step = std::min<size_t>(static_cast<size_t>(n - done), m->header.size() - at);
+      std::memcpy(out + done, m->header.data() + at, step);
+    } else {
+      step = static_cast<size_t>(n - done);
+      std::memcpy(out + done, m->data.data() + (at - m->header.size()), step);
+    }
+    done += static_cast<sf_count_t>(step);
+    m->pos += static_cast<sf_count_t>(step);
+  }
   return n;
 }
 sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
@@ -86,8 +99,7 @@ bool DecodeWaveTo16kMono(const WIOINFO& info, std::span<const uint8_t> file, siz
                          std::vector<int16_t>& out) {
   out.clear();
   if (info.pwfx.empty()) return false;
-  std::vector<uint8_t> wav = Canonical(info, file);
-  Memory mem{wav.data(), static_cast<sf_count_t>(wav.size()), 0};
+  Memory mem = Canonical(info, file);
   SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
   SF_INFO sf{};
   std::unique_ptr<SNDFILE, SndfileCloser> snd(sf_open_virtual(&io, SFM_READ, &sf, &mem));
