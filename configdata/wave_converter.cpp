@@ -162,9 +162,9 @@ int CWaveConverter::Resample(std::vector<int16_t>& samples, int k) {
 void CWaveConverter::DcBlock(std::span<int16_t> samples) {
   for (int16_t& s : samples) {
     const float x = s;
-    const float y = 0.96953f * x + 0.93906f * dc_y_ - 0.96953f * dc_x_;
+    const double y = 0.96953 * x + 0.93906 * dc_y_ - 0.96953 * dc_x_;
     dc_x_ = x;
-    dc_y_ = y;
+    dc_y_ = static_cast<float>(y);
     s = Clip(y);
   }
 }

@@ -225,6 +225,16 @@ TEST(WaveConverterTest, AliasIsSuppressedAtFourToOne) {
   EXPECT_LT(alias, pass / 100) << pass << " " << alias;  // at least 40 dB down
 }
 
+// The 2:1 path removes a constant offset; its first output sample still shows it.
+TEST(WaveConverterTest, DcIsBlockedAtTwoToOne) {
+  CWaveConverter c;
+  std::vector<int16_t> dc(32000, 8000);
+  ASSERT_EQ(c.Resample(dc, 8), 16000);
+  std::vector<double> x = Decode(c.GetData(), 16000);
+  EXPECT_GT(std::fabs(x[20]), 4000);
+  for (size_t i = 8000; i < x.size(); ++i) ASSERT_LT(std::fabs(x[i]), 64) << i;
+}
+
 TEST(WaveConverterTest, SilenceStaysSilentOnBothRates) {
   const fs::path p = Write("silent16k.wav", Pcm16(16000, std::vector<int16_t>(32000, 0)));
   for (bool four : {false, true}) {
