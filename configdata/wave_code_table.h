@@ -13,4 +13,6 @@ constexpr int kWaveCodeEntries = 8192;
 const std::array<uint8_t, kWaveCodeEntries>& WaveCodeTable();
 
 // The code of a 16-bit sample: table[(s >> 3) + 4096].
-inline uint8_t WaveCode(int16_t sample) { return WaveCodeTable()[(sample >> 3) + 4096]; }
+inline uint8_t WaveCode(int16_t sample) {
+  return WaveCodeTable()[(sample >> 3) + 4096];
+}

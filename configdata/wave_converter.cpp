@@ -23,14 +23,14 @@ constexpr float kTaps8k[32] = {
     0.354000658f,    0.835000455f};
 
 // 4:1 low-pass, taps 0..31; sum 1.
-constexpr double kTaps4k[32] = {
-    -0.00171650136615, -0.00378584874513, -0.0067099767538,  -0.00959242710161, -0.0112803048884,
-    -0.0105752920137,  -0.00674039374072, 1.596611158e-05,   0.00833816810422,  0.0159513453738,
-    0.0203586132969,   0.0197951383292,   0.0140800536418,   0.00498003840418,  -0.00419067592597,
-    -0.00969402007851, -0.00886608050061, -0.00141262731731, 0.010096481599,    0.0208800252217,
-    0.0256570389087,   0.0208636808055,   0.0065352697256,   -0.012976339559,   -0.0299132358395,
-    -0.0355066475936,  -0.0231179325853,  0.00898954741131,  0.056329506621,    0.108942831007,
-    0.154106275416,    0.180158324032};
+constexpr double kTaps4k[32] = {-0.00171650136615, -0.00378584874513, -0.0067099767538,  -0.00959242710161,
+                                -0.0112803048884,  -0.0105752920137,  -0.00674039374072, 1.596611158e-05,
+                                0.00833816810422,  0.0159513453738,   0.0203586132969,   0.0197951383292,
+                                0.0140800536418,   0.00498003840418,  -0.00419067592597, -0.00969402007851,
+                                -0.00886608050061, -0.00141262731731, 0.010096481599,    0.0208800252217,
+                                0.0256570389087,   0.0208636808055,   0.0065352697256,   -0.012976339559,
+                                -0.0299132358395,  -0.0355066475936,  -0.0231179325853,  0.00898954741131,
+                                0.056329506621,    0.108942831007,    0.154106275416,    0.180158324032};
 
 template <typename T>
 T Tap(const T (&half)[32], unsigned t) {
@@ -42,8 +42,12 @@ int16_t Clip(double y) {
   return y < 0 ? -32768 : 32767;
 }
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t Le16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+uint32_t Le32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   out.clear();
@@ -87,7 +91,8 @@ bool CWaveConverter::ConvertDirect(const std::string& path, bool four_khz) {
   // Only a plain 16-bit mono PCM file has its samples at byte 44.
   const bool plain = std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WAVEfmt ", 8) == 0 &&
                      Le32(h + 16) == 16 && std::memcmp(h + 36, "data", 4) == 0 &&
-                     format_.wFormatTag == kWaveFormatPcm && format_.nChannels == 1 && format_.wBitsPerSample == 16;
+                     format_.wFormatTag == kWaveFormatPcm && format_.nChannels == 1 &&
+                     format_.wBitsPerSample == 16;
   size_t in_step = 0, out_step = 0;
   if (plain && format_.nSamplesPerSec == 4000) {
     in_step = 2;
@@ -111,7 +116,9 @@ bool CWaveConverter::ConvertDirect(const std::string& path, bool four_khz) {
   return true;
 }
 
-bool CWaveConverter::InitAcm() { return true; }
+bool CWaveConverter::InitAcm() {
+  return true;
+}
 
 bool CWaveConverter::LoadFile(const std::string& path) {
   return ReadWholeFile(path, file_) && !file_.empty();
@@ -179,7 +186,8 @@ size_t CWaveConverter::DecimateTo8k(std::span<int16_t> samples) {
     }
     int sum = 0;
     for (unsigned t = 0; t < 64; ++t) {
-      sum = static_cast<int>(static_cast<float>(sum) + static_cast<float>(delay_[delay_pos_ + t]) * Tap(kTaps8k, t));
+      sum = static_cast<int>(static_cast<float>(sum) +
+                             static_cast<float>(delay_[delay_pos_ + t]) * Tap(kTaps8k, t));
     }
     samples[j] = Clip(sum / 2.0);
   }

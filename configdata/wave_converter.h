@@ -56,13 +56,13 @@ class CWaveConverter {
  private:
   std::string path_;
   std::string second_path_;
-  std::vector<uint8_t> file_;     // the loaded WAV file
+  std::vector<uint8_t> file_;  // the loaded WAV file
   size_t output_length_ = 0;
-  std::vector<uint8_t> output_;   // the coded samples
+  std::vector<uint8_t> output_;  // the coded samples
   uint32_t last_error_ = 0;
   WaveFormat format_;
-  float dc_x_ = 0.0f;             // previous input of the DC filter
-  float dc_y_ = 0.0f;             // previous output
-  int16_t delay_[128] = {};       // 64 taps kept twice, read without wrapping
+  float dc_x_ = 0.0f;        // previous input of the DC filter
+  float dc_y_ = 0.0f;        // previous output
+  int16_t delay_[128] = {};  // 64 taps kept twice, read without wrapping
   unsigned delay_pos_ = 0;
 };

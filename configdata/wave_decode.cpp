@@ -30,13 +30,15 @@ struct Memory {
 Memory Canonical(const WIOINFO& info, std::span<const uint8_t> file) {
   Memory m;
   if (info.dwDataOffset > 0 && info.dwDataOffset <= file.size()) {
-    m.data = file.subspan(info.dwDataOffset, std::min<size_t>(info.dwDataBytes, file.size() - info.dwDataOffset));
+    m.data =
+        file.subspan(info.dwDataOffset, std::min<size_t>(info.dwDataBytes, file.size() - info.dwDataOffset));
   }
   const size_t fmt_bytes = info.pwfx.size();
   std::vector<uint8_t>& w = m.header;
   w.reserve(48 + fmt_bytes);
   PutId(w, "RIFF");
-  Put32(w, static_cast<uint32_t>(std::min<size_t>(0xFFFFFFF0u, 4 + 8 + fmt_bytes + (fmt_bytes & 1) + 12 + 8 + m.data.size())));
+  Put32(w, static_cast<uint32_t>(
+               std::min<size_t>(0xFFFFFFF0u, 4 + 8 + fmt_bytes + (fmt_bytes & 1) + 12 + 8 + m.data.size())));
   PutId(w, "WAVE");
   PutId(w, "fmt ");
   Put32(w, static_cast<uint32_t>(fmt_bytes));
@@ -52,7 +54,9 @@ Memory Canonical(const WIOINFO& info, std::span<const uint8_t> file) {
   return m;
 }
 
-sf_count_t Length(void* user) { return static_cast<Memory*>(user)->Size(); }
+sf_count_t Length(void* user) {
+  return static_cast<Memory*>(user)->Size();
+}
 sf_count_t Seek(sf_count_t offset, int whence, void* user) {
   auto* m = static_cast<Memory*>(user);
   sf_count_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->Size() : 0;
@@ -78,8 +82,12 @@ sf_count_t Read(void* ptr, sf_count_t count, void* user) {
   }
   return n;
 }
-sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
-sf_count_t Tell(void* user) { return static_cast<Memory*>(user)->pos; }
+sf_count_t Write(const void*, sf_count_t, void*) {
+  return 0;
+}
+sf_count_t Tell(void* user) {
+  return static_cast<Memory*>(user)->pos;
+}
 
 int16_t ToSample(float x) {
   long s = std::lrint(static_cast<double>(x) * 32768.0);

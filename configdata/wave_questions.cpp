@@ -6,7 +6,9 @@ namespace {
 std::atomic<WaveQuestions*> g_questions{nullptr};
 }
 
-void SetWaveQuestions(WaveQuestions* questions) { g_questions.store(questions); }
+void SetWaveQuestions(WaveQuestions* questions) {
+  g_questions.store(questions);
+}
 
 bool AskWaveQuestion(const std::string& title, const std::string& text) {
   WaveQuestions* q = g_questions.load();

@@ -16,8 +16,12 @@ namespace {
 constexpr size_t kMinFormatBlock = 18;
 constexpr uint32_t kPcmFormatBytes = 16;  // the fields up to wBitsPerSample
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t Le16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 bool ReadAt(int fd, uint64_t offset, void* out, size_t n) {
   auto* p = static_cast<uint8_t*>(out);
@@ -39,7 +43,9 @@ uint32_t Fail(WIOINFO* info, uint32_t code) {
   return code;
 }
 
-bool Ask(const char* text) { return AskWaveQuestion("wioFileOpen", text); }
+bool Ask(const char* text) {
+  return AskWaveQuestion("wioFileOpen", text);
+}
 
 }  // namespace
 
@@ -86,11 +92,12 @@ uint32_t wioFileOpen(WIOINFO* info, const std::string& path, uint32_t flags) {
     const uint64_t data = at + 8;
     if (data + size > riff_end) {
       char text[400];
-      std::snprintf(text, sizeof text,
-                    "This wave file might be corrupt. The RIFF chunk.ckid '%.08lX' (data offset at %lu) specifies a "
-                    "cksize of %lu that extends beyond what the RIFF header cksize of %lu allows. Attempt to load?",
-                    static_cast<unsigned long>(id), static_cast<unsigned long>(data),
-                    static_cast<unsigned long>(size), static_cast<unsigned long>(riff_size));
+      std::snprintf(
+          text, sizeof text,
+          "This wave file might be corrupt. The RIFF chunk.ckid '%.08lX' (data offset at %lu) specifies a "
+          "cksize of %lu that extends beyond what the RIFF header cksize of %lu allows. Attempt to load?",
+          static_cast<unsigned long>(id), static_cast<unsigned long>(data), static_cast<unsigned long>(size),
+          static_cast<unsigned long>(riff_size));
       if (!Ask(text)) return Fail(info, WIOERR_USERCANCEL);
     }
     if (std::memcmp(head, "fact", 4) == 0) {
@@ -125,7 +132,8 @@ uint32_t wioFileOpen(WIOINFO* info, const std::string& path, uint32_t flags) {
     info->dwDataSamples = info->dwDataBytes / format.nBlockAlign;
     return WIOERR_NOERROR;
   }
-  if (!Ask("This wave file does not have a 'fact' chunk and requires one! This is completely invalid and MUST be "
+  if (!Ask("This wave file does not have a 'fact' chunk and requires one! This is completely invalid and "
+           "MUST be "
            "fixed! Attempt to load it anyway?")) {
     return Fail(info, WIOERR_USERCANCEL);
   }

@@ -13,7 +13,7 @@ constexpr uint32_t WIOERR_FORMAT = 1;     // no "fmt " chunk
 constexpr uint32_t WIOERR_BADPARAM = 4;   // no record given
 constexpr uint32_t WIOERR_FILEERROR = 6;  // cannot be opened, is not RIFF "WAVE" or cannot be read
 constexpr uint32_t WIOERR_NOMEM = 7;
-constexpr uint32_t WIOERR_USERCANCEL = 8; // the user refused a damaged file
+constexpr uint32_t WIOERR_USERCANCEL = 8;  // the user refused a damaged file
 
 constexpr uint16_t kWaveFormatPcm = 1;
 constexpr uint32_t kUnknownSamples = 0xFFFFFFFF;
@@ -33,11 +33,11 @@ struct WaveFormat {
 // by wioFileClose.
 struct WIOINFO {
   uint32_t dwFlags = 0;
-  int hmmio = -1;                 // file descriptor while open
-  uint32_t dwDataOffset = 0;      // file position of the "data" contents; 0: none found
+  int hmmio = -1;             // file descriptor while open
+  uint32_t dwDataOffset = 0;  // file position of the "data" contents; 0: none found
   uint32_t dwDataBytes = 0;
   uint32_t dwDataSamples = kUnknownSamples;
-  std::vector<uint8_t> pwfx;      // the "fmt " chunk, zero-filled to at least 18 bytes
+  std::vector<uint8_t> pwfx;  // the "fmt " chunk, zero-filled to at least 18 bytes
 
   WaveFormat Format() const;
 };

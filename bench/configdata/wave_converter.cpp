@@ -5,6 +5,8 @@
 // wall time. The converter keeps only the first 8.192 s (its output limit),
 // so its figure counts 8.192 s per conversion; "file_x_realtime" counts the
 // whole 60-second file for both, i.e. how fast the user's request completes.
+#include "configdata/wave_converter.h"
+
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -12,8 +14,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "configdata/wave_converter.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +70,12 @@ void BM_ConvertToMusicOnHold(benchmark::State& state) {
   }
   SetCounters(state, kKeptSeconds);
 }
-BENCHMARK(BM_ConvertToMusicOnHold)->Arg(0)->Arg(1)->ArgName("four_khz")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvertToMusicOnHold)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("four_khz")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Baseline: sox converting the whole file to 8 kHz A-law.
 void BM_SoxToAlaw8k(benchmark::State& state) {
@@ -79,8 +84,8 @@ void BM_SoxToAlaw8k(benchmark::State& state) {
     state.SkipWithError("sox could not make the input");
     return;
   }
-  const std::string cmd =
-      "sox '" + in.wav.string() + "' -r 8000 -c 1 -e a-law '" + (in.dir / "alaw.wav").string() + "' 2>/dev/null";
+  const std::string cmd = "sox '" + in.wav.string() + "' -r 8000 -c 1 -e a-law '" +
+                          (in.dir / "alaw.wav").string() + "' 2>/dev/null";
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("sox failed");
   }

@@ -1,12 +1,13 @@
 // The RIFF reader and both conversion paths over arbitrary bytes. The first
 // byte chooses the answer to the reader's questions and the output rate.
+#include "configdata/wave_converter.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
 
-#include "configdata/wave_converter.h"
 #include "configdata/wave_questions.h"
 
 namespace {

@@ -28,7 +28,9 @@ int Convert(CWaveConverter& c, const fs::path& path, bool four_khz, bool* direct
   return c.ConvertAcm(path.string(), four_khz);
 }
 
-std::vector<uint8_t> Output(const CWaveConverter& c) { return {c.GetData(), c.GetData() + c.GetLength()}; }
+std::vector<uint8_t> Output(const CWaveConverter& c) {
+  return {c.GetData(), c.GetData() + c.GetLength()};
+}
 
 std::vector<int16_t> Ramp(size_t n) {
   std::vector<int16_t> v(n);
@@ -111,8 +113,8 @@ TEST(WaveConverterTest, DirectPathDeclines) {
       {"stereo", Riff(Chunk("fmt ", Fmt(1, 2, 8000, 16)) + Chunk("data", data)), true},
       {"8 bit", Riff(Chunk("fmt ", Fmt(1, 1, 8000, 8)) + Chunk("data", data)), true},
       {"16 kHz", Riff(Chunk("fmt ", Fmt(1, 1, 16000, 16)) + Chunk("data", data)), true},
-      {"chunk before data", Riff(Chunk("fmt ", Fmt(1, 1, 8000, 16)) + Chunk("LIST", "info") + Chunk("data", data)),
-       true},
+      {"chunk before data",
+       Riff(Chunk("fmt ", Fmt(1, 1, 8000, 16)) + Chunk("LIST", "info") + Chunk("data", data)), true},
       {"header cut short", Pcm16(8000, {}).substr(0, 40), false},
   };
   for (const Case& c : cases) {
@@ -194,8 +196,10 @@ TEST(WaveConverterTest, ToneKeepsItsFrequency) {
     const char* format;
     bool four_khz;
   };
-  const Case cases[] = {{"-r 16000 -c 1 -b 16", false}, {"-r 16000 -c 1 -b 16", true},
-                        {"-r 44100 -c 2 -b 16", false}, {"-r 44100 -c 2 -b 16", true},
+  const Case cases[] = {{"-r 16000 -c 1 -b 16", false},
+                        {"-r 16000 -c 1 -b 16", true},
+                        {"-r 44100 -c 2 -b 16", false},
+                        {"-r 44100 -c 2 -b 16", true},
                         {"-r 8000 -c 1 -b 16", false}};
   for (const Case& k : cases) {
     const fs::path p = Sox(k.format, "tone.wav", "synth 2 sine 1000 vol 0.5");
@@ -213,7 +217,8 @@ TEST(WaveConverterTest, ToneKeepsItsFrequency) {
 
 TEST(WaveConverterTest, AliasIsSuppressedAtFourToOne) {
   auto level = [](int frequency) {
-    const fs::path p = Sox("-r 16000 -c 1 -b 16", "t.wav", "synth 2 sine " + std::to_string(frequency) + " vol 0.5");
+    const fs::path p =
+        Sox("-r 16000 -c 1 -b 16", "t.wav", "synth 2 sine " + std::to_string(frequency) + " vol 0.5");
     EXPECT_FALSE(p.empty());
     CWaveConverter c;
     EXPECT_GT(Convert(c, p, true), 0);
@@ -285,7 +290,8 @@ TEST(WaveConverterTest, ConvertedFileBuildsMusicOnHoldImage) {
   const std::string dat = testsupport::ReadFileBytes(moh);
   ASSERT_EQ(dat.size(), 66572u);
   auto byte = [&](size_t i) { return static_cast<uint8_t>(dat[i]); };
-  EXPECT_EQ(std::vector<uint8_t>({byte(4), byte(5), byte(6), byte(7)}), (std::vector<uint8_t>{0xAB, 0xAB, 0xAA, 0xAA}));
+  EXPECT_EQ(std::vector<uint8_t>({byte(4), byte(5), byte(6), byte(7)}),
+            (std::vector<uint8_t>{0xAB, 0xAB, 0xAA, 0xAA}));
   for (size_t k = 4; k < static_cast<size_t>(n) && k < 65535; ++k) {
     ASSERT_EQ(byte((k / 255) * 259 + 4 + k % 255), c.GetData()[k]) << k;
   }

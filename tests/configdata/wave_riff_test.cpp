@@ -42,7 +42,7 @@ TEST(WaveRiffTest, ReadsFormatDataAndSamples) {
   EXPECT_EQ(info.dwFlags, 0x1234u);
   EXPECT_EQ(info.Format().nChannels, 2);
   EXPECT_EQ(info.Format().nSamplesPerSec, 44100u);
-  EXPECT_EQ(info.pwfx.size(), 18u);  // a 16-byte format is zero-filled to 18
+  EXPECT_EQ(info.pwfx.size(), 18u);                 // a 16-byte format is zero-filled to 18
   EXPECT_EQ(info.dwDataOffset, 12u + 24 + 12 + 8);  // after the odd LIST chunk's pad byte
   EXPECT_EQ(info.dwDataBytes, 1000u);
   EXPECT_EQ(info.dwDataSamples, 250u);  // bytes / block align
@@ -53,8 +53,9 @@ TEST(WaveRiffTest, ReadsFormatDataAndSamples) {
   // A "fact" chunk gives the sample count of a compressed format.
   std::string fact;
   Put32(fact, 777);
-  ASSERT_EQ(Open(Riff(Chunk("fmt ", Fmt(0x11, 1, 8000, 4)) + Chunk("fact", fact) + Chunk("data", data)), info),
-            WIOERR_NOERROR);
+  ASSERT_EQ(
+      Open(Riff(Chunk("fmt ", Fmt(0x11, 1, 8000, 4)) + Chunk("fact", fact) + Chunk("data", data)), info),
+      WIOERR_NOERROR);
   EXPECT_EQ(info.dwDataSamples, 777u);
   wioFileClose(&info, 0);
 }
@@ -71,8 +72,10 @@ TEST(WaveRiffTest, ResultCodes) {
       {"not WAVE", "RIFF\x10\0\0\0AVI " + fmt, WIOERR_FILEERROR},
       {"too short", "RIFF", WIOERR_FILEERROR},
       {"no fmt", Riff(Chunk("data", "abcd")), WIOERR_FORMAT},
-      {"fmt shorter than PCM", Riff(Chunk("fmt ", std::string(14, '\1')) + Chunk("data", "ab")), WIOERR_FILEERROR},
-      {"PCM with block align 0", Riff(Chunk("fmt ", Fmt(1, 0, 8000, 16)) + Chunk("data", "ab")), WIOERR_FILEERROR},
+      {"fmt shorter than PCM", Riff(Chunk("fmt ", std::string(14, '\1')) + Chunk("data", "ab")),
+       WIOERR_FILEERROR},
+      {"PCM with block align 0", Riff(Chunk("fmt ", Fmt(1, 0, 8000, 16)) + Chunk("data", "ab")),
+       WIOERR_FILEERROR},
       {"fmt cut by the file end", Riff(fmt).substr(0, 30), WIOERR_FILEERROR},
       {"no data chunk", Riff(fmt), WIOERR_NOERROR},
   };
@@ -99,9 +102,10 @@ TEST(WaveRiffTest, ChunkBeyondRiffAsks) {
     EXPECT_EQ(Open(bytes, info), yes ? WIOERR_NOERROR : WIOERR_USERCANCEL);
     ASSERT_EQ(q.texts.size(), 1u);
     EXPECT_EQ(q.titles[0], "wioFileOpen");
-    EXPECT_EQ(q.texts[0],
-              "This wave file might be corrupt. The RIFF chunk.ckid '61746164' (data offset at 44) specifies a "
-              "cksize of 100 that extends beyond what the RIFF header cksize of 86 allows. Attempt to load?");
+    EXPECT_EQ(
+        q.texts[0],
+        "This wave file might be corrupt. The RIFF chunk.ckid '61746164' (data offset at 44) specifies a "
+        "cksize of 100 that extends beyond what the RIFF header cksize of 86 allows. Attempt to load?");
     EXPECT_EQ(info.dwDataOffset, yes ? 44u : 0u);
     EXPECT_EQ(info.dwDataBytes, yes ? 100u : 0u);
     wioFileClose(&info, 0);
@@ -119,16 +123,18 @@ TEST(WaveRiffTest, ChunkBeyondRiffAsks) {
 }
 
 TEST(WaveRiffTest, CompressedWithoutFactAsks) {
-  const std::string bytes = Riff(Chunk("fmt ", Fmt(0x11, 1, 8000, 4)) + Chunk("data", std::string(256, '\0')));
+  const std::string bytes =
+      Riff(Chunk("fmt ", Fmt(0x11, 1, 8000, 4)) + Chunk("data", std::string(256, '\0')));
   for (bool yes : {true, false}) {
     ScriptedQuestions q(yes);
     ScopedWaveQuestions installed(q);
     WIOINFO info;
     EXPECT_EQ(Open(bytes, info), yes ? WIOERR_NOERROR : WIOERR_USERCANCEL);
     ASSERT_EQ(q.texts.size(), 1u);
-    EXPECT_EQ(q.texts[0],
-              "This wave file does not have a 'fact' chunk and requires one! This is completely invalid and MUST "
-              "be fixed! Attempt to load it anyway?");
+    EXPECT_EQ(
+        q.texts[0],
+        "This wave file does not have a 'fact' chunk and requires one! This is completely invalid and MUST "
+        "be fixed! Attempt to load it anyway?");
     if (yes) {
       EXPECT_EQ(info.dwDataSamples, 0u);
     }

@@ -15,7 +15,9 @@
 
 namespace wavetest {
 
-inline std::filesystem::path TempDir() { return std::filesystem::path(getenv("HOME")); }
+inline std::filesystem::path TempDir() {
+  return std::filesystem::path(getenv("HOME"));
+}
 
 inline void Put16(std::string& s, uint16_t v) {
   s.push_back(static_cast<char>(v & 0xFF));
@@ -65,7 +67,8 @@ inline std::filesystem::path Write(const std::string& name, const std::string& b
 
 // Makes `out` in the temp folder with sox: "sox -n <format> out <effects>";
 // empty when sox fails.
-inline std::filesystem::path Sox(const std::string& format, const std::string& out, const std::string& effects) {
+inline std::filesystem::path Sox(const std::string& format, const std::string& out,
+                                 const std::string& effects) {
   auto p = TempDir() / out;
   std::string cmd = "sox -n " + format + " '" + p.string() + "' " + effects + " 2>&1";
   if (std::system(cmd.c_str()) != 0) return {};
