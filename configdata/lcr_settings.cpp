@@ -4,9 +4,9 @@
 #include <cstring>
 
 namespace {
-CLcrImageBuffer::Decoder& DecoderSlot() {
-  static CLcrImageBuffer::Decoder decoder;
-  return decoder;
+LcrImageApplier& ApplierSlot() {
+  static LcrImageApplier applier;
+  return applier;
 }
 
 void CopyField(char* dst, size_t max_chars, std::string_view src) {
@@ -16,13 +16,7 @@ void CopyField(char* dst, size_t max_chars, std::string_view src) {
 }
 }  // namespace
 
-void CLcrImageBuffer::Reset() {
-  std::fill(m_abImage.begin(), m_abImage.end(), 0);
-  m_bRead = false;
-}
-
-void CLcrImageBuffer::SetDecoder(Decoder decoder) { DecoderSlot() = std::move(decoder); }
-const CLcrImageBuffer::Decoder& CLcrImageBuffer::GetDecoder() { return DecoderSlot(); }
+void SetLcrImageApplier(LcrImageApplier applier) { ApplierSlot() = std::move(applier); }
 
 void ParseZeitEntry(LCR_TIMEROW& row, std::string_view text) {
   std::memset(&row, 0, sizeof(row));
@@ -77,8 +71,11 @@ void CLcrSettings::Reset() {
 
 bool CLcrSettings::LoadFromImage(bool add_special) {
   bool ok = false;
-  const auto& decode = CLcrImageBuffer::GetDecoder();
-  if (m_Image.IsRead() && decode) ok = decode(m_Image.Data(), GetImageSize(), *this);
+  const auto& apply = ApplierSlot();
+  if (m_Image.IsRead()) {
+    m_Image.DecodeWith(true);
+    ok = apply && apply(m_Image, *this);
+  }
   m_nState = ok ? kStateConverted : kStateFailed;
   if (add_special) AddSpecialProviders();
   return ok;

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 struct LCR_TIMEROW {
-  char szId[3];              // row number, "%ld"
-  char szWeekday[24][4];     // hours 0-23, provider slot as text, "0" when cleared
+  char szId[3];           // row number, "%ld"
+  char szWeekday[24][4];  // hours 0-23, provider slot as text, "0" when cleared
   char szWeekend[24][4];
   char szName[31];
 };

@@ -62,27 +62,27 @@ TEST(CLcrSettingsTest, SpecialProvidersAreAddedOnce) {
   EXPECT_EQ(*std::next(l.m_lstProviderName.begin()), "Sonderprovider 1");
 }
 
-TEST(CLcrSettingsTest, LoadFromImageNeedsAReadImageAndADecoder) {
+TEST(CLcrSettingsTest, LoadFromImageNeedsAReadImageAndAnApplier) {
   CLcrSettings l;
   int calls = 0;
-  CLcrImageBuffer::SetDecoder([&](const uint8_t* image, size_t size, CLcrSettings& s) {
+  SetLcrImageApplier([&](CLcrDeviceImage& image, CLcrSettings& s) {
     ++calls;
-    EXPECT_EQ(size, 65536u);
+    EXPECT_EQ(image.GetSize(), 65536u);
     s.m_lstProviderNumber.push_back("1");
-    return image[0] == 0xAA;
+    return image.GetImageData()[0] == 0xAA;
   });
   EXPECT_FALSE(l.LoadFromImage(false));
   EXPECT_EQ(l.GetState(), 2u);
   EXPECT_EQ(calls, 0);
   l.GetImageData()[0] = 0xAA;
-  l.m_Image.SetRead(true);
+  l.m_Image.SetState(CLcrDeviceImage::kStateRead);
   EXPECT_TRUE(l.LoadFromImage(true));
   EXPECT_EQ(l.GetState(), 1u);
   EXPECT_EQ(l.m_lstProviderNumber.size(), 11u);
   l.GetImageData()[0] = 0;
   EXPECT_FALSE(l.LoadFromImage(false));
   EXPECT_EQ(l.SetState(0), 2u);
-  CLcrImageBuffer::SetDecoder(nullptr);
+  SetLcrImageApplier(nullptr);
   EXPECT_FALSE(l.LoadFromImage(false));
 }
 
