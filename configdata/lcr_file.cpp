@@ -273,8 +273,8 @@ void CLcrFile::AddExtraItem(const std::string& name, long zone) {
   m_lstZoneName.push_back(z);
 }
 
-void CLcrFile::AddAreasFromLists(const std::list<std::string>& labels,
-                                 const std::list<std::string>& numbers, long area) {
+void CLcrFile::AddAreasFromLists(const std::list<std::string>& labels, const std::list<std::string>& numbers,
+                                 long area) {
   for (auto l = labels.begin(), n = numbers.begin(); l != labels.end() && n != numbers.end(); ++l, ++n) {
     AddArea(*l, *n, area);
   }
@@ -492,7 +492,7 @@ std::string CLcrFile::ToText() {
   }
   t += "[FlagsTimer]" + e;
   for (int a = 0; a < kAreas; ++a) {
-    if (m_FlagsTimer[a]) t += std::to_string(a) + "\t" + std::to_string(m_FlagsTimer[a]) + ";" + e;
+    if (m_FlagsTimer.Get(a)) t += std::to_string(a) + "\t" + std::to_string(m_FlagsTimer.Get(a)) + ";" + e;
   }
   t += "[Time]" + e;
   for (const auto& row : m_TimeRow) {

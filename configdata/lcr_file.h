@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "configdata/flags_timer_table.h"
 #include "configdata/lcr_timerow.h"
 
 struct LCR_AREA {
@@ -103,10 +104,9 @@ class CLcrFile {
   bool IsModified() const { return m_bModified; }
   void SetModified(bool modified = true) { m_bModified = modified; }
 
-  uint32_t GetFlagsTimer(int area) const { return area >= 0 && area < kAreas ? m_FlagsTimer[area] : 0; }
-  void SetFlagsTimer(int area, uint32_t value) {
-    if (area >= 0 && area < kAreas) m_FlagsTimer[area] = value == 255 ? 0 : value;
-  }
+  uint32_t GetFlagsTimer(int area) const { return m_FlagsTimer.Get(area); }
+  void SetFlagsTimer(int area, uint32_t value) { m_FlagsTimer.Set(area, value); }
+  CFlagsTimerTable& FlagsTimer() { return m_FlagsTimer; }
   bool GetRestriction(int row, int area) const;
   void SetRestriction(int row, int area, bool set);
   const std::string& GetName() const { return m_strName; }
@@ -119,7 +119,7 @@ class CLcrFile {
   std::vector<LCR_PROVIDER> m_lstProvider;
   std::array<LCR_TIMEROW, kAreas> m_TimeRow{};
   std::vector<LCR_ZONENAME> m_lstZoneName;
-  std::array<uint32_t, kAreas> m_FlagsTimer{};
+  CFlagsTimerTable m_FlagsTimer;
   std::array<std::array<uint8_t, kAreas>, kMatrixRows> m_Restriction{};
   std::string m_strName;
   int m_nLoading = 1;
