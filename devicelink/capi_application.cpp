@@ -37,7 +37,11 @@ CCapiApplication::CCapiApplication(CapiLibraryLoader& loader) : m_loader(loader)
 CCapiApplication::~CCapiApplication() {
   // A derived class has stopped the thread already; this only guards against
   // a forgotten Shutdown (the thread never outlives the object).
-  m_abort = true;
+  {
+    std::lock_guard lock(m_abortLock);
+    m_abort = true;
+    m_abortSignal.notify_all();
+  }
   if (m_rxThread.joinable()) m_rxThread.join();
   if (m_fn.release && m_applId != 0) m_fn.release(m_applId);
   if (m_module) m_loader.Close(m_module);
@@ -159,7 +163,11 @@ bool CCapiApplication::Shutdown() {
 }
 
 void CCapiApplication::StopRxThread() {
-  m_abort = true;
+  {
+    std::lock_guard lock(m_abortLock);
+    m_abort = true;
+    m_abortSignal.notify_all();
+  }
   if (m_rxThread.joinable()) m_rxThread.join();
   if (m_state >= kRunning) m_state = kRegistered;
   // A put still waiting learns nothing more from this application.
@@ -273,11 +281,10 @@ int CCapiApplication::OnMessage(CCapiMessage& m, uint32_t& out1, uint32_t& out2)
 bool CCapiApplication::OnIdle(uint32_t) { return false; }
 
 void CCapiApplication::OnError(uint32_t) {
-  // A short pause so that a broken transport does not spin the loop.
-  std::mutex m;
-  std::condition_variable cv;
-  std::unique_lock lock(m);
-  platform::Clock::Default().WaitFor(lock, cv, platform::Clock::Duration(kErrorPauseMs),
+  // A short pause so that a broken transport does not spin the loop; a stop
+  // request ends it at once.
+  std::unique_lock lock(m_abortLock);
+  platform::Clock::Default().WaitFor(lock, m_abortSignal, platform::Clock::Duration(kErrorPauseMs),
                                      [&] { return m_abort.load(); });
 }
 

@@ -155,6 +155,8 @@ class CCapiApplication {
   std::mutex m_putLock;     // encode and put, per application
 
   std::atomic<bool> m_abort{false};
+  std::mutex m_abortLock;
+  std::condition_variable m_abortSignal;
   std::thread m_rxThread;
 
   void* m_module = nullptr;
