@@ -79,6 +79,8 @@ std::string ExpandTimeFormat(std::string fmt, const std::string& ampm) {
 
 }  // namespace
 
+CSystemInfo* gpSystemInfo = nullptr;
+
 CSystemInfo::CSystemInfo(const std::string& locale_name) {
   ProbeOsVersion();
   m_locale = newlocale(LC_ALL_MASK, locale_name.c_str(), static_cast<locale_t>(0));

@@ -122,3 +122,7 @@ class CSystemInfo {
   locale_t m_locale = static_cast<locale_t>(0);
   bool m_bUtf8 = false;
 };
+
+// The program's environment object: set by the application at start-up and
+// cleared before it is deleted; null until then (tests create their own).
+extern CSystemInfo* gpSystemInfo;
