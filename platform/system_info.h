@@ -10,9 +10,9 @@
 // user's environment: LC_ALL, LC_*, LANG); texts are Windows-1252. A locale that
 // cannot be loaded leaves the values empty (country code 0).
 //
-// Created and initialised on the UI thread; afterwards every member function
-// but CheckSingleInstance may be called from any thread (the formatters return
-// their own strings).
+// Created, initialised and configured (SetDurationFormat, the single-instance
+// check) on the UI thread; afterwards every const member function may be called
+// from any thread (the formatters return their own strings).
 #pragma once
 
 #include <locale.h>
