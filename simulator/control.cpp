@@ -42,9 +42,13 @@ struct tm Now() {
 std::string Simulator::ExecuteFault(const std::vector<std::string>& w) {
   if (w.size() != 3) return "ERR fault NAME VALUE";
   FaultOptions& f = options_.faults;
-  if (w[1] == "silent" || w[1] == "refuse-pin") {
+  bool* flag = w[1] == "silent" ? &f.silent
+               : w[1] == "refuse-pin" ? &f.refuse_pin
+               : w[1] == "pin-timeout" ? &f.pin_timeout
+                                       : nullptr;
+  if (flag) {
     if (w[2] != "on" && w[2] != "off") return "ERR on or off";
-    (w[1] == "silent" ? f.silent : f.refuse_pin) = w[2] == "on";
+    *flag = w[2] == "on";
     return "OK";
   }
   long v = 0;

@@ -161,6 +161,7 @@ uint8_t DeviceModel::Identify(const Bytes& pin, int64_t now_ms) {
   std::string stored(stored_bytes.begin(), stored_bytes.end());
   stored = stored.substr(0, stored.find('\0'));
   if (faults_.refuse_pin) return given.empty() ? kStatusPinMissing : kStatusPinRejected;
+  if (faults_.pin_timeout && !given.empty()) return kStatusPinTimeout;
   if (stored.empty()) return kStatusOk;
   if (given.empty()) return identified_ ? kStatusOk : kStatusPinMissing;
   if (given != stored) return kStatusPinRejected;

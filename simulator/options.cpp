@@ -24,6 +24,7 @@ const char* const kUsage =
     "  --seed N           seed of the fault choices (default 1)\n"
     "  --silent           the device answers no frame\n"
     "  --refuse-pin       every identification with a PIN is rejected (status 13)\n"
+    "  --pin-timeout      every identification with a PIN gets status 14 (PIN entry timed out)\n"
     "  --pin-window MS    an identification later than MS after the channel opened gets status 14\n"
     "  --restart-ms MS    how long a restarting device refuses the data channel (default 3000)\n"
     "  --help             this text\n"
@@ -37,7 +38,7 @@ const char* const kUsage =
     "  extdiv KIND MSN TARGET            exchange call forwarding (indExternalDiversion)\n"
     "  get KEY | set KEY HEX | keys      read or write a state value (hex)\n"
     "  fault drop|corrupt|delay|duplicate|delay-ms|pin-window|restart-ms N\n"
-    "  fault silent|refuse-pin on|off\n"
+    "  fault silent|refuse-pin|pin-timeout on|off\n"
     "  restart                           restart the device (the data channel closes)\n"
     "  bt HEX                            send a function-9 indication (function word + struct)\n";
 
@@ -93,6 +94,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       out.faults.silent = true;
     } else if (a == "--refuse-pin") {
       out.faults.refuse_pin = true;
+    } else if (a == "--pin-timeout") {
+      out.faults.pin_timeout = true;
     } else if (a == "--pin-window") {
       if (!value(out.faults.pin_window_ms, 0, 86400000)) return false;
     } else if (a == "--restart-ms") {

@@ -43,6 +43,10 @@ QuarnSim::~QuarnSim() { Stop(); }
 
 std::filesystem::path QuarnSim::BinaryPath() {
   if (const char* dir = getenv("PRAXEL_BUILD_DIR")) return std::filesystem::path(dir) / "simulator/quarn-sim";
+  // Test programs live in <build>/tests.
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) return self.parent_path().parent_path() / "simulator/quarn-sim";
   return "quarn-sim";
 }
 
