@@ -43,6 +43,9 @@ unsigned CapiTestClient::Put(uint8_t command, uint8_t subcommand, const Bytes& p
   m.number = number != 0 ? number : number_++;
   m.params = params;
   Bytes msg = sim::EncodeCapiMessage(m);
+  // libcapi20's remote transport reads two bytes past the message and copies
+  // DATA_B3 data behind it, into the caller's buffer.
+  msg.resize(msg.size() + 2 + 2048, 0);
   return capi20_put_message(appl_, msg.data());
 }
 

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +73,8 @@ bool QuarnSim::Start(std::string* error) {
     pid_t pid = fork();
     if (pid < 0) return fail("fork failed");
     if (pid == 0) {
+      // The simulator ends with the test process, also when that one crashes.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       dup2(out[1], STDOUT_FILENO);
       std::vector<char*> cargv;
       for (auto& a : argv) cargv.push_back(a.data());
