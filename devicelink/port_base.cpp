@@ -64,7 +64,9 @@ void CPortReader::Run() {
   }
 }
 
-void CPortReader::OnByte(uint8_t byte) { m_Owner.HandleRxByte(byte); }
+void CPortReader::OnByte(uint8_t byte) {
+  m_Owner.HandleRxByte(byte);
+}
 
 // ---- Writer ----
 
@@ -153,7 +155,9 @@ CPortBase::~CPortBase() {
   CloseHandles();
 }
 
-bool CPortBase::AnswerMatches(int /*awaited*/, uint32_t /*code*/) const { return true; }
+bool CPortBase::AnswerMatches(int /*awaited*/, uint32_t /*code*/) const {
+  return true;
+}
 
 bool CPortBase::StartThreads() {
   JoinThreads();

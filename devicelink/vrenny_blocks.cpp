@@ -15,9 +15,13 @@ constexpr uint32_t kExternalWaitNoMsn = 6000;
 constexpr uint32_t kExternalWaitOtherMsn = 500;
 constexpr uint32_t kExternalWaitOtherNoMsn = 4000;
 
-uint8_t LowByte(uint32_t v) { return static_cast<uint8_t>(v & 0xFF); }
+uint8_t LowByte(uint32_t v) {
+  return static_cast<uint8_t>(v & 0xFF);
+}
 // Document values are bytes; larger ones keep their "non-zero".
-uint8_t Saturate(uint32_t v) { return static_cast<uint8_t>(std::min<uint32_t>(v, 255)); }
+uint8_t Saturate(uint32_t v) {
+  return static_cast<uint8_t>(std::min<uint32_t>(v, 255));
+}
 
 template <size_t N>
 void WidenInto(std::array<uint32_t, 4>& out, const std::array<uint8_t, N>& in, size_t from) {
@@ -232,7 +236,8 @@ int CVrennYPort::SetDivertData(const std::array<std::string, 4>& numbers, const 
   return SetWrite(indSetDivertData, devicelink::PackDivertData(d));
 }
 
-int CVrennYPort::SetCLIPCLIR(const U32x4& clip, const U32x4& clir, const U32x4& busy_on_busy, const U32x4& colr) {
+int CVrennYPort::SetCLIPCLIR(const U32x4& clip, const U32x4& clir, const U32x4& busy_on_busy,
+                             const U32x4& colr) {
   devicelink::ClipClir doc;
   for (size_t i = 0; i < 4; ++i) {
     doc.clip[i] = Saturate(clip[i]);
@@ -251,8 +256,11 @@ int CVrennYPort::SetExternalDiversion(const std::string& msn, const std::string&
                                       uint32_t first_wait_ms) {
   if (pattern > 6) return 0;
   if (pattern >= 5) return 1;
-  static constexpr bool kTarget[5][3] = {
-      {false, false, false}, {true, false, false}, {false, true, false}, {false, false, true}, {false, true, true}};
+  static constexpr bool kTarget[5][3] = {{false, false, false},
+                                         {true, false, false},
+                                         {false, true, false},
+                                         {false, false, true},
+                                         {false, true, true}};
   int all = 1;
   for (uint8_t kind = 0; kind < 3; ++kind) {
     const std::string& text = kTarget[pattern][kind] ? target : std::string();

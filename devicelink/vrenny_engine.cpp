@@ -175,11 +175,15 @@ int CVrennYPort::Request(uint8_t code, const uint8_t* payload, uint32_t length, 
   return 0;
 }
 
-int CVrennYPort::ShowDeviceStatus(int result) { return devicelink::ShowDeviceStatus(result); }
+int CVrennYPort::ShowDeviceStatus(int result) {
+  return devicelink::ShowDeviceStatus(result);
+}
 
 void CVrennYPort::ReportPortException(const CPortException& e) {
   if (e.m_Code == CPortException::kNotOpen)
     platform::ShowMessageId(kPortExceptionMessage, devicelink::kIconExclamation);
 }
 
-int CVrennYPort::ReconnectIfCapi(uint32_t /*reconnect*/) { return 1; }
+int CVrennYPort::ReconnectIfCapi(uint32_t /*reconnect*/) {
+  return 1;
+}

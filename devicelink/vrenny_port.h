@@ -154,8 +154,8 @@ class CVrennYPort {
   // One received byte: >= 0 an answer for the waiting request, -1 nothing, -5 a
   // bad frame.
   virtual int OnRxByte(uint8_t byte, uint32_t& code, Bytes& data);
-  int DispatchFrame(uint8_t address, uint8_t code, const uint8_t* payload, uint32_t length, uint32_t& out_code,
-                    Bytes& out_data);
+  int DispatchFrame(uint8_t address, uint8_t code, const uint8_t* payload, uint32_t length,
+                    uint32_t& out_code, Bytes& out_data);
   int DispatchAnswer(uint8_t address, uint8_t code, const uint8_t* payload, uint32_t length,
                      uint32_t& out_code, Bytes& out_data);
   int DispatchDeviceMessage(uint8_t address, uint8_t code, const uint8_t* payload, uint32_t length);
@@ -245,19 +245,19 @@ class CVrennYPort {
 
   // Stored copies, written on the reader thread, read by the requesters.
   mutable std::mutex m_DataLock;
-  devicelink::Disconnected m_Disconnect;                     // guarded by m_DataLock
-  std::array<uint8_t, 41> m_RingLockAnswer{};                // guarded by m_DataLock
-  std::array<uint8_t, 9> m_RingCircuitAnswer{};              // guarded by m_DataLock
-  devicelink::ClipClir m_ClipClir;                           // guarded by m_DataLock; document form
-  std::array<uint8_t, kIdentSize> m_IdentAnswer{};           // guarded by m_DataLock
-  devicelink::MiscBlock m_Misc;                              // guarded by m_DataLock; device form
-  devicelink::MsnBlock m_MsnBlock;                           // guarded by m_DataLock
-  std::array<uint8_t, kHotDialAreaSize> m_HotDialArea{};     // guarded by m_DataLock
+  devicelink::Disconnected m_Disconnect;                  // guarded by m_DataLock
+  std::array<uint8_t, 41> m_RingLockAnswer{};             // guarded by m_DataLock
+  std::array<uint8_t, 9> m_RingCircuitAnswer{};           // guarded by m_DataLock
+  devicelink::ClipClir m_ClipClir;                        // guarded by m_DataLock; document form
+  std::array<uint8_t, kIdentSize> m_IdentAnswer{};        // guarded by m_DataLock
+  devicelink::MiscBlock m_Misc;                           // guarded by m_DataLock; device form
+  devicelink::MsnBlock m_MsnBlock;                        // guarded by m_DataLock
+  std::array<uint8_t, kHotDialAreaSize> m_HotDialArea{};  // guarded by m_DataLock
   std::array<devicelink::HotDialRecord, kHotDialEntries> m_HotDialTable{};  // guarded by m_DataLock
-  std::array<char, 5> m_Pin{};                               // guarded by m_DataLock
-  uint8_t* m_FlashDest = nullptr;                            // guarded by m_DataLock
-  uint32_t m_FlashSize = 0;                                  // guarded by m_DataLock
-  uint32_t m_FlashDone = 0;                                  // guarded by m_DataLock
+  std::array<char, 5> m_Pin{};                                              // guarded by m_DataLock
+  uint8_t* m_FlashDest = nullptr;                                           // guarded by m_DataLock
+  uint32_t m_FlashSize = 0;                                                 // guarded by m_DataLock
+  uint32_t m_FlashDone = 0;                                                 // guarded by m_DataLock
 
   // Last: the transports' threads call into everything above.
   RxSerial m_Serial{*this};

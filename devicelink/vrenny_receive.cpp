@@ -20,7 +20,8 @@ int CVrennYPort::OnRxByte(uint8_t byte, uint32_t& code, Bytes& data) {
 int CVrennYPort::DispatchFrame(uint8_t address, uint8_t code, const uint8_t* payload, uint32_t length,
                                uint32_t& out_code, Bytes& out_data) {
   out_code = code;
-  if (devicelink::IsAnswerCode(code)) return DispatchAnswer(address, code, payload, length, out_code, out_data);
+  if (devicelink::IsAnswerCode(code))
+    return DispatchAnswer(address, code, payload, length, out_code, out_data);
   return DispatchDeviceMessage(address, code, payload, length);
 }
 
@@ -46,6 +47,14 @@ int CVrennYPort::ParseConfirm(uint8_t code, const uint8_t* payload, uint32_t len
   return payload[0];
 }
 
+namespace {
+// A failure answer may carry its status alone: the status counts, nothing is
+// parsed. A short success answer counts as no answer.
+int Short(const uint8_t* p, uint32_t n) {
+  return n >= 1 && p[0] != 0 ? p[0] : -1;
+}
+}  // namespace
+
 // Every answer's length is checked first; a short answer counts as none.
 int CVrennYPort::ParseResponse(uint8_t code, const uint8_t* p, uint32_t n, Bytes& data) {
   std::lock_guard<std::mutex> lock(m_DataLock);
@@ -56,22 +65,24 @@ int CVrennYPort::ParseResponse(uint8_t code, const uint8_t* p, uint32_t n, Bytes
         m_MsnBlock.header = 0xFF;
         return p[0];
       }
-      if (!devicelink::UnpackMsnBlock(p, n, m_MsnBlock)) return -1;
+      if (!devicelink::UnpackMsnBlock(p, n, m_MsnBlock)) return Short(p, n);
       return p[0];
     case rspGetPreferedDialtone:
-      if (n < 5) return -1;
+      if (n < 5) return Short(p, n);
       data.assign(p + 1, p + 5);
       return p[0];
     case rspGetCallWaitingTone:
     case rspGetChargeScore:
     case rspGetISDNMisc: {
-      const uint32_t need = code == rspGetCallWaitingTone ? 5 : code == rspGetChargeScore ? kChargeScoreAnswer : 37;
-      if (n < need) return -1;
+      const uint32_t need = code == rspGetCallWaitingTone ? 5
+                            : code == rspGetChargeScore   ? kChargeScoreAnswer
+                                                          : 37;
+      if (n < need) return Short(p, n);
       data.assign(p, p + n);
       return p[0];
     }
     case rspGetRingCircuit:
-      if (n < 9) return -1;
+      if (n < 9) return Short(p, n);
       std::copy(p, p + 9, m_RingCircuitAnswer.begin());
       return p[0];
     case rspGetHotDialList:
@@ -83,11 +94,11 @@ int CVrennYPort::ParseResponse(uint8_t code, const uint8_t* p, uint32_t n, Bytes
       }
       return p[0];
     case rspGetDivertData:
-      if (n < 1 + devicelink::DivertData::kSize) return -1;
+      if (n < 1 + devicelink::DivertData::kSize) return Short(p, n);
       data.assign(p + 1, p + 1 + devicelink::DivertData::kSize);
       return p[0];
     case rspGetCLIPCLIR:
-      if (n < 17) return -1;
+      if (n < 17) return Short(p, n);
       devicelink::UnpackClipClir(p + 1, n - 1, m_ClipClir);
       return p[0];
     case rspGetExternalDiversion:
@@ -103,12 +114,12 @@ int CVrennYPort::ParseResponse(uint8_t code, const uint8_t* p, uint32_t n, Bytes
       data.assign(p, p + 1);
       return 0;
     case rspGetMisc:
-      if (n < 1 + devicelink::MiscBlock::kSize) return -1;
+      if (n < 1 + devicelink::MiscBlock::kSize) return Short(p, n);
       devicelink::UnpackMisc(p + 1, n - 1, m_Misc);
       data.assign(p, p + 1);
       return p[0];
     case rspGetRingLock:
-      if (n < 41) return -1;
+      if (n < 41) return Short(p, n);
       std::copy(p, p + 41, m_RingLockAnswer.begin());
       return p[0];
     case rspGetSipRules:
@@ -139,7 +150,7 @@ int CVrennYPort::HandleIndication(uint8_t code, const uint8_t* payload, uint32_t
   switch (code) {
     case indSetHotDialList: {
       const bool stored = length >= 1 && (payload[0] == devicelink::HotDialRecord::kEndOfList ||
-                                           length >= devicelink::HotDialRecord::kSize);
+                                          length >= devicelink::HotDialRecord::kSize);
       OnSetHotDialList(payload, length);
       SendConfirm(code, 0);
       return stored ? 0 : -1;
@@ -236,7 +247,9 @@ void CVrennYPort::OnDisconnected(const uint8_t* p, uint32_t n) {
 
 void CVrennYPort::OnWaitingCall(const uint8_t*, uint32_t) {}
 
-void CVrennYPort::OnNewChargeInformation(const uint8_t*, uint32_t) { SendConfirm(indNewChargeInformation, 1); }
+void CVrennYPort::OnNewChargeInformation(const uint8_t*, uint32_t) {
+  SendConfirm(indNewChargeInformation, 1);
+}
 
 void CVrennYPort::OnDiverting(const uint8_t*, uint32_t) {}
 

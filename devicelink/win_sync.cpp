@@ -16,7 +16,8 @@ bool WaitOn(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uin
 
 }  // namespace
 
-CWinEvent::CWinEvent(bool initial_state, bool manual_reset) : manual_reset_(manual_reset), state_(initial_state) {}
+CWinEvent::CWinEvent(bool initial_state, bool manual_reset)
+    : manual_reset_(manual_reset), state_(initial_state) {}
 
 void CWinEvent::Set() {
   std::lock_guard<std::mutex> lock(mutex_);

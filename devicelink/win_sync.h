@@ -54,7 +54,8 @@ class CWinEvent final : public CWaitable {
 // (counted). Process-local: the name is not used.
 class CWinMutex final : public CWaitable {
  public:
-  explicit CWinMutex(bool initially_owned = false, const char* name = nullptr, const void* security = nullptr);
+  explicit CWinMutex(bool initially_owned = false, const char* name = nullptr,
+                     const void* security = nullptr);
   ~CWinMutex() override;
   CWinMutex(const CWinMutex&) = delete;
   CWinMutex& operator=(const CWinMutex&) = delete;

@@ -61,7 +61,7 @@ TEST(WinSyncThreadTest, PulseReleasesWaitingThreads) {
   autoev.Pulse();  // exactly one of the two
   while (auto_released.load() < 1) std::this_thread::yield();
   EXPECT_EQ(autoev.WaiterCount(), 1);  // the other one still waits
-  autoev.Set();  // releases the other
+  autoev.Set();                        // releases the other
   a.join();
   b.join();
   EXPECT_EQ(auto_released.load(), 2);
