@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -38,16 +40,25 @@ struct FakeDocument : devicelink::IDeviceDocument {
 // Written on the reader thread, read by the test: locked.
 struct Sinks : devicelink::IChargeSink, devicelink::ICallerSink, devicelink::IExternalDiversionSink {
   std::mutex mutex;
+  std::condition_variable changed;
   std::vector<devicelink::ChargeEntry> charges;
   std::vector<devicelink::CallerEntry> callers;
   std::vector<Bytes> diversions;
   void AppendRecord(const devicelink::ChargeEntry& e) override {
     std::lock_guard lock(mutex);
     charges.push_back(e);
+    changed.notify_all();
   }
   void AddRecord(const devicelink::CallerEntry& e) override {
     std::lock_guard lock(mutex);
     callers.push_back(e);
+    changed.notify_all();
+  }
+  // Waits (bounded, for another process's indication) until `done` holds.
+  template <typename F>
+  bool WaitUntil(F done) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(10), [&] { return done(*this); });
   }
   void OnDiversionIndication(const uint8_t* r, size_t n) override { diversions.emplace_back(r, r + n); }
   int saved = 0;
