@@ -60,6 +60,8 @@ long ParseIndex(std::string_view s) {
 }
 }  // namespace
 
+CHotDialList* gpHotDialList = nullptr;
+
 CHotDialList::CHotDialList() {
   Reset();
   m_bModified = 0;

@@ -100,3 +100,7 @@ class CHotDialList {
   uint8_t m_bModified = 0;
   std::string m_strPath;
 };
+
+// The speed-dial list of the running program (created and deleted by the
+// application; null before and after).
+extern CHotDialList* gpHotDialList;
