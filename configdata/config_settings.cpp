@@ -91,7 +91,8 @@ bool CConfigSettings::SaveAll() {
   if (!m_bRemote) {
     ok = SaveToProfile() && ok;
     ok = Save() && ok;
-    if (m_pProfile == nullptr || m_pProfile->SetInt("Diversion", "AwsTk", m_bAwsInPbx > 0 ? 1 : 0) != 0) ok = false;
+    if (m_pProfile == nullptr || m_pProfile->SetInt("Diversion", "AwsTk", m_bAwsInPbx > 0 ? 1 : 0) != 0)
+      ok = false;
   }
   if (m_bOnline) ok = SendToDevice() && ok;
   if (m_bLcrChanged) ok = SaveLcrTextFile() && ok;
@@ -107,8 +108,12 @@ bool CConfigSettings::SaveAll() {
   return ok;
 }
 
-bool CConfigSettings::SaveToProfile() { return false; }
-bool CConfigSettings::Save() { return false; }
+bool CConfigSettings::SaveToProfile() {
+  return false;
+}
+bool CConfigSettings::Save() {
+  return false;
+}
 bool CConfigSettings::SendToDevice() {
   if (m_pPort == nullptr) return false;
   bool ok = SetEinstellungen();
@@ -129,7 +134,9 @@ bool CConfigSettings::SendToDevice() {
   ok = m_pPort->SetMisc(misc, false) && ok;
   return ok;
 }
-bool CConfigSettings::SaveLcrTextFile() { return false; }
+bool CConfigSettings::SaveLcrTextFile() {
+  return false;
+}
 bool CConfigSettings::SendCallThrough() {
   if (m_pPort == nullptr) return false;
   bool ok = SetCtrlMisc();

@@ -70,7 +70,8 @@ bool MoveDataFileToTrash(const std::string& path, const std::vector<std::string>
   fs::create_directories(trash / "info", ec);
   const std::string base = file.filename().string();
   std::string name = base;
-  for (int n = 2; fs::exists(trash / "files" / name, ec) || fs::exists(trash / "info" / (name + ".trashinfo"), ec);
+  for (int n = 2;
+       fs::exists(trash / "files" / name, ec) || fs::exists(trash / "info" / (name + ".trashinfo"), ec);
        ++n) {
     name = base + "." + std::to_string(n);
     if (n > 1000) return false;
@@ -80,7 +81,8 @@ bool MoveDataFileToTrash(const std::string& path, const std::vector<std::string>
   std::tm local{};
   localtime_r(&now, &local);
   std::strftime(when, sizeof(when), "%Y-%m-%dT%H:%M:%S", &local);
-  const std::string info = "[Trash Info]\nPath=" + EncodePath(file.string()) + "\nDeletionDate=" + when + "\n";
+  const std::string info =
+      "[Trash Info]\nPath=" + EncodePath(file.string()) + "\nDeletionDate=" + when + "\n";
   const fs::path info_path = trash / "info" / (name + ".trashinfo");
   if (!platform::WriteFileAtomic(info_path.string(), info)) return false;
   fs::rename(file, trash / "files" / name, ec);

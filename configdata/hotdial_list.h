@@ -21,9 +21,9 @@ class CProfileStore;
 
 #pragma pack(push, 1)
 struct HOTDIAL_ENTRY {
-  uint8_t bMarker;     // own index: changed, to be sent; 255: unchanged
-  char szVanity[8];    // upper case, zero-padded, no terminator when full
-  char szNumber[65];   // zero-terminated; the list keeps at most 20 characters
+  uint8_t bMarker;    // own index: changed, to be sent; 255: unchanged
+  char szVanity[8];   // upper case, zero-padded, no terminator when full
+  char szNumber[65];  // zero-terminated; the list keeps at most 20 characters
 };
 #pragma pack(pop)
 static_assert(sizeof(HOTDIAL_ENTRY) == 74, "record layout");

@@ -10,7 +10,9 @@ CSettings::CSettings() : m_Env(DefaultSystemEnvironment()) {
   Reset();
 }
 
-CSettings::~CSettings() { SetPlusMapperSource(nullptr); }
+CSettings::~CSettings() {
+  SetPlusMapperSource(nullptr);
+}
 
 void CSettings::Reset() {
   m_General.Reset(m_Env);

@@ -26,7 +26,9 @@ void Widen(const devicelink::PerPort& in, T (&values)[4]) {
   for (int p = 0; p < 4; ++p) values[p] = in[p];
 }
 
-std::string Cut20(const std::string& s) { return s.substr(0, kNumberChars); }
+std::string Cut20(const std::string& s) {
+  return s.substr(0, kNumberChars);
+}
 }  // namespace
 
 void CSettings::Progress(int text_id, int percent, int flag) {
@@ -50,7 +52,8 @@ bool CSettings::GetMsnTable() {
     } else {
       table.ClearAssignments();
       for (int p = 0; p < 4; ++p) {
-        for (int n = 0; n < 3; ++n) table.SetPortNumber(p, n, devicelink::FieldText(answer.per_port->number[p][n]));
+        for (int n = 0; n < 3; ++n)
+          table.SetPortNumber(p, n, devicelink::FieldText(answer.per_port->number[p][n]));
       }
       table.RebuildAssignments();
     }
@@ -202,7 +205,8 @@ bool CSettings::ReadMisc() {
 
 void CSettings::AddCallThroughMsn() {
   if (m_Controller.IsCallThroughMsnSet() && m_Controller.m_szCallThroughMsn[0] != '\0') {
-    m_Msn.m_Table.AssignNumber(CMsnTable::kListOnlyPort, CMsnTable::kListOnlySlot, m_Controller.GetCallThroughMsn());
+    m_Msn.m_Table.AssignNumber(CMsnTable::kListOnlyPort, CMsnTable::kListOnlySlot,
+                               m_Controller.GetCallThroughMsn());
   }
 }
 
@@ -268,7 +272,8 @@ bool CSettings::SetInternalDiversions() {
   if (m_pPort == nullptr) return false;
   devicelink::DivertData d;
   d.type = LowBytes(m_RufUmleitung.m_nDivertType);
-  for (int p = 0; p < 4; ++p) devicelink::SetFieldText(d.number[p], Cut20(m_RufUmleitung.m_strDivertNumber[p]));
+  for (int p = 0; p < 4; ++p)
+    devicelink::SetFieldText(d.number[p], Cut20(m_RufUmleitung.m_strDivertNumber[p]));
   Progress(15113, 50);
   const bool ok = m_pPort->SetDivertData(d);
   SetDirty();
@@ -284,7 +289,8 @@ bool CSettings::SetExternalDiversions() {
     const std::string target = Cut20(FilterNumber(m_RufUmleitung.m_strExtDivertNumber[i], 0));
     Progress(15115, 45 + 5 * i);
     if (i > 0 && served.empty()) continue;
-    ok = m_pPort->SetExternalDiversion(served, target, m_RufUmleitung.m_nExtDivertType[i], i == 0 ? 3000 : 500) &&
+    ok = m_pPort->SetExternalDiversion(served, target, m_RufUmleitung.m_nExtDivertType[i],
+                                       i == 0 ? 3000 : 500) &&
          ok;
   }
   SetDirty();

@@ -38,26 +38,60 @@ class ScriptedDevice : public IConfigDevicePort {
   std::vector<std::string> pins;
   int hotdial_sent = 0;
 
-  bool GetMsnTable(devicelink::GetMsnAnswer& a) override { return Answer(0x01, [&] { a = msn; }); }
-  bool SetMsn(const devicelink::MsnBlock& b) override { return Answer(0x81, [&] { msn.block = b; }); }
-  bool SetMsnTable240(const devicelink::PortNumbers&) override { return Answer(0x81, [] {}); }
-  bool GetPreferedDialtone(devicelink::PerPort& v) override { return Answer(0x02, [&] { v = dialtone; }); }
-  bool SetPreferedDialtone(const devicelink::PerPort& v) override { return Answer(0x82, [&] { dialtone = v; }); }
-  bool GetCallWaitingTone(devicelink::PerPort& v) override { return Answer(0x03, [&] { v = call_waiting; }); }
-  bool SetCallWaitingTone(const devicelink::PerPort& v) override { return Answer(0x83, [&] { call_waiting = v; }); }
-  bool GetRingCircuit(devicelink::RingCircuit& r) override { return Answer(0x04, [&] { r = ring; }); }
-  bool SetRingCircuit(const devicelink::RingCircuit& r) override { return Answer(0x84, [&] { ring = r; }); }
-  bool GetCLIPCLIR(devicelink::ClipClir& c) override { return Answer(0x07, [&] { c = clip; }); }
-  bool SetCLIPCLIR(const devicelink::ClipClir& c) override { return Answer(0x87, [&] { clip = c; }); }
-  bool GetISDNMisc(devicelink::IsdnMisc& i) override { return Answer(0x0D, [&] { i = isdn; }); }
-  bool SetISDNMisc(const devicelink::IsdnMisc& i) override { return Answer(0x8D, [&] { isdn = i; }); }
-  bool GetRingLock(uint8_t a[41]) override { return Answer(0x0E, [&] { std::memcpy(a, ring_lock, 41); }); }
+  bool GetMsnTable(devicelink::GetMsnAnswer& a) override {
+    return Answer(0x01, [&] { a = msn; });
+  }
+  bool SetMsn(const devicelink::MsnBlock& b) override {
+    return Answer(0x81, [&] { msn.block = b; });
+  }
+  bool SetMsnTable240(const devicelink::PortNumbers&) override {
+    return Answer(0x81, [] {});
+  }
+  bool GetPreferedDialtone(devicelink::PerPort& v) override {
+    return Answer(0x02, [&] { v = dialtone; });
+  }
+  bool SetPreferedDialtone(const devicelink::PerPort& v) override {
+    return Answer(0x82, [&] { dialtone = v; });
+  }
+  bool GetCallWaitingTone(devicelink::PerPort& v) override {
+    return Answer(0x03, [&] { v = call_waiting; });
+  }
+  bool SetCallWaitingTone(const devicelink::PerPort& v) override {
+    return Answer(0x83, [&] { call_waiting = v; });
+  }
+  bool GetRingCircuit(devicelink::RingCircuit& r) override {
+    return Answer(0x04, [&] { r = ring; });
+  }
+  bool SetRingCircuit(const devicelink::RingCircuit& r) override {
+    return Answer(0x84, [&] { ring = r; });
+  }
+  bool GetCLIPCLIR(devicelink::ClipClir& c) override {
+    return Answer(0x07, [&] { c = clip; });
+  }
+  bool SetCLIPCLIR(const devicelink::ClipClir& c) override {
+    return Answer(0x87, [&] { clip = c; });
+  }
+  bool GetISDNMisc(devicelink::IsdnMisc& i) override {
+    return Answer(0x0D, [&] { i = isdn; });
+  }
+  bool SetISDNMisc(const devicelink::IsdnMisc& i) override {
+    return Answer(0x8D, [&] { isdn = i; });
+  }
+  bool GetRingLock(uint8_t a[41]) override {
+    return Answer(0x0E, [&] { std::memcpy(a, ring_lock, 41); });
+  }
   bool SetRingLock(const devicelink::RingLockBlock& b) override {
     return Answer(0x8E, [&] { std::memcpy(ring_lock + 1, b.data(), 40); });
   }
-  bool GetDivertData(devicelink::DivertData& d) override { return Answer(0x06, [&] { d = divert; }); }
-  bool SetDivertData(const devicelink::DivertData& d) override { return Answer(0x86, [&] { divert = d; }); }
-  bool GetMisc(devicelink::MiscBlock& m) override { return Answer(0x0C, [&] { m = misc; }); }
+  bool GetDivertData(devicelink::DivertData& d) override {
+    return Answer(0x06, [&] { d = divert; });
+  }
+  bool SetDivertData(const devicelink::DivertData& d) override {
+    return Answer(0x86, [&] { divert = d; });
+  }
+  bool GetMisc(devicelink::MiscBlock& m) override {
+    return Answer(0x0C, [&] { m = misc; });
+  }
   bool SetMisc(const devicelink::MiscBlock& m, bool with_call_through) override {
     return Answer(0x8C, [&] {
       const auto held_msn = misc.call_through_msn;
@@ -76,9 +110,15 @@ class ScriptedDevice : public IConfigDevicePort {
     });
   }
   bool IsHotDialBlockMode() const override { return block_mode; }
-  bool SetHotDialList(const uint8_t*, const uint8_t*) override { return Answer(0x85, [&] { ++hotdial_sent; }); }
-  bool CommitSettings() override { return Answer(0x89, [] {}); }
-  bool SendPin(const std::string& pin) override { return Answer(0x89, [&] { pins.push_back(pin); }); }
+  bool SetHotDialList(const uint8_t*, const uint8_t*) override {
+    return Answer(0x85, [&] { ++hotdial_sent; });
+  }
+  bool CommitSettings() override {
+    return Answer(0x89, [] {});
+  }
+  bool SendPin(const std::string& pin) override {
+    return Answer(0x89, [&] { pins.push_back(pin); });
+  }
 
   std::vector<uint8_t> Codes() const {
     std::vector<uint8_t> codes;
