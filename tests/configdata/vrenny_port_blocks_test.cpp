@@ -84,9 +84,9 @@ std::vector<Bytes> DeviceAnswer(const Bytes& m) {
   return {Msg(static_cast<uint8_t>(code | 0x40), payload)};
 }
 
-class CVrennYPortBlocksTest : public ::testing::Test {
+class CVrennYPortBlocksThreadTest : public ::testing::Test {
  protected:
-  CVrennYPortBlocksTest() : scoped_(clock_), device_(port_), blocks_(port_) {
+  CVrennYPortBlocksThreadTest() : scoped_(clock_), device_(port_), blocks_(port_) {
     setenv("PRAXEL_SECRET_BACKEND", "file", 1);
     gProfile.InitPaths();
     EXPECT_EQ(port_.Pipe().Open(), 0);
@@ -96,7 +96,7 @@ class CVrennYPortBlocksTest : public ::testing::Test {
     };
     settings_.SetDevicePort(&blocks_);
   }
-  ~CVrennYPortBlocksTest() override { unsetenv("PRAXEL_SECRET_BACKEND"); }
+  ~CVrennYPortBlocksThreadTest() override { unsetenv("PRAXEL_SECRET_BACKEND"); }
 
   std::vector<uint8_t> Codes() const {
     std::vector<uint8_t> codes;
@@ -113,7 +113,7 @@ class CVrennYPortBlocksTest : public ::testing::Test {
   std::vector<Sent> sent_;
 };
 
-TEST_F(CVrennYPortBlocksTest, GetAllThroughTheRequestEngine) {
+TEST_F(CVrennYPortBlocksThreadTest, GetAllThroughTheRequestEngine) {
   ASSERT_TRUE(settings_.GetAll());
   EXPECT_EQ(Codes(), (std::vector<uint8_t>{0x01, 0x02, 0x03, 0x04, 0x07, 0x0D, 0x0E, 0x06, 0x0C}));
   for (size_t i = 1; i < sent_.size(); ++i) EXPECT_GE(sent_[i].at_ms - sent_[i - 1].at_ms, 250) << i;
@@ -142,7 +142,7 @@ TEST_F(CVrennYPortBlocksTest, GetAllThroughTheRequestEngine) {
   EXPECT_TRUE(settings_.m_Controller.IsCallThroughCallerEmpty());
 }
 
-TEST_F(CVrennYPortBlocksTest, SendToDeviceThroughTheRequestEngine) {
+TEST_F(CVrennYPortBlocksThreadTest, SendToDeviceThroughTheRequestEngine) {
   CHotDialList list;
   gpHotDialList = &list;
   list.SetEntry(0, "030", "");
@@ -156,7 +156,7 @@ TEST_F(CVrennYPortBlocksTest, SendToDeviceThroughTheRequestEngine) {
   gpHotDialList = nullptr;
 }
 
-TEST_F(CVrennYPortBlocksTest, FailedReadLeavesTheFields) {
+TEST_F(CVrennYPortBlocksThreadTest, FailedReadLeavesTheFields) {
   device_.script = [this](const Bytes& m, int) -> std::vector<Bytes> {
     if (m.size() >= 2 && m[1] < 0xC0) sent_.push_back({m[1], clock_.Now().count()});
     if (m[1] == 0x0E) return {Msg(0x4E, {1})};  // a device error
