@@ -69,3 +69,7 @@ std::string GetPlusMapper() {
 void SetPlusMapperSource(const CGeneralSection* section) {
   gPlusMapperSource.store(section);
 }
+
+void ClearPlusMapperSource(const CGeneralSection* section) {
+  gPlusMapperSource.compare_exchange_strong(section, nullptr);
+}
