@@ -195,6 +195,18 @@ TEST_F(SettingsTransferTest, GetAllReadsTheBlocksInOrderWithPauses) {
   EXPECT_TRUE(device_.calls.empty());
 }
 
+TEST_F(SettingsTransferTest, UnsetCallThroughMsnStaysOutOfTheList) {
+  for (const char* msn : {"\xFF\xFF\xFF", ""}) {
+    CConfigSettings s;
+    s.SetDevicePort(&device_);
+    devicelink::SetFieldText(device_.misc.call_through_msn, msn);
+    device_.calls.clear();
+    ASSERT_TRUE(s.GetCtrlMisc());
+    EXPECT_EQ(device_.Codes(), (std::vector<uint8_t>{0x0E, 0x0C, 0x0D}));
+    EXPECT_EQ(s.m_Msn.m_Table.CountMsns(), 0);
+  }
+}
+
 TEST_F(SettingsTransferTest, FailedReadsKeepTheDocumentsValues) {
   device_.failing = {0x03, 0x0E, 0x06};
   settings_.m_CtrlGeneral.m_nCallWaitingTone[0] = 7;
