@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "configdata/config_settings.h"
@@ -140,6 +142,30 @@ TEST_F(CVrennYPortBlocksThreadTest, GetAllThroughTheRequestEngine) {
   EXPECT_EQ(settings_.m_Controller.m_bChargePulse16k[0], 0);  // device 1 = field 0
   EXPECT_EQ(settings_.m_Controller.m_bChargePulse16k[1], 1);
   EXPECT_TRUE(settings_.m_Controller.IsCallThroughCallerEmpty());
+}
+
+// What the device answered comes back unchanged when the document writes it:
+// the conversions of both layers (inverted flags, charge pulse, ring values,
+// held Call Through numbers) undo each other.
+TEST_F(CVrennYPortBlocksThreadTest, ReadBlocksAreWrittenBackAsRead) {
+  ASSERT_TRUE(settings_.GetAll());
+  std::map<uint8_t, Bytes> read;
+  for (uint8_t code : {0x01, 0x02, 0x03, 0x04, 0x07, 0x0C, 0x0D}) {
+    const Bytes answer = DeviceAnswer(Msg(code)).front();
+    read[code] = Bytes(answer.begin() + 3, answer.end());  // address, code, status
+  }
+  // GetAll put the Call Through MSN into the list as MSN 1.
+  for (int i = 0; i < 4; ++i) read[0x01][21 + i] = static_cast<uint8_t>("0815"[i]);
+  device_.Clear();
+  ASSERT_TRUE(settings_.SetEinstellungen());
+  std::map<uint8_t, Bytes> written;
+  for (const std::string& hex : device_.SentHex()) {
+    Bytes m;
+    for (size_t i = 0; i + 1 < hex.size(); i += 3)
+      m.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    written[static_cast<uint8_t>(m[1] & 0x3F)] = Bytes(m.begin() + 2, m.end());
+  }
+  for (const auto& [code, body] : read) EXPECT_EQ(written[code], body) << int(code);
 }
 
 TEST_F(CVrennYPortBlocksThreadTest, SendToDeviceThroughTheRequestEngine) {
