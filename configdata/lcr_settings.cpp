@@ -74,10 +74,7 @@ void CLcrSettings::Reset() {
 bool CLcrSettings::LoadFromImage(bool add_special) {
   bool ok = false;
   const auto& apply = ApplierSlot();
-  if (m_Image.IsRead()) {
-    m_Image.DecodeWith(true);
-    ok = apply && apply(m_Image, *this);
-  }
+  if (m_Image.IsRead()) ok = apply && apply(m_Image, *this);
   m_nState = ok ? kStateConverted : kStateFailed;
   if (add_special) AddSpecialProviders();
   return ok;
