@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "devicelink/vrenny_port.h"
 #include "platform/clock.h"
@@ -241,6 +245,49 @@ TEST(RequestEnginePipeThreadTest, AnswerThroughThePipe) {
   EXPECT_EQ(clock.Now(), milliseconds(0));
   port.Pipe().Close();
   EXPECT_EQ(dev.SentHex()[0], "FF 0E");
+}
+
+}  // namespace
+
+namespace {
+
+// With the CAPI channel closed and the serial line open, frames go out through
+// the serial writer thread and answers come back through the serial reader.
+TEST(RequestEngineSerialThreadTest, RequestOverTheSerialLine) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  {
+    platform::VirtualClock clock(milliseconds(10000));
+    platform::ScopedClock scoped(clock);
+    CVrennYPort port;
+    port.Serial().SetDeviceName(ptsname(master));
+    ASSERT_EQ(port.Serial().Open(), 0);
+    std::string request;
+    std::thread device([&] {
+      CFrameCodec codec;
+      uint8_t b;
+      while (read(master, &b, 1) == 1) {
+        const uint8_t* m = nullptr;
+        uint32_t n = 0;
+        if (codec.DecodeByte(0, b, &m, &n) != CFrameCodec::kDecodeMessage) continue;
+        request = Hex(Bytes(m, m + n));
+        Bytes frame;
+        const Bytes answer = Msg(rspGetPreferedDialtone, {0, 4, 3, 2, 1});
+        codec.EncodeCopy(answer.data(), answer.size(), frame);
+        ASSERT_EQ(write(master, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+        return;
+      }
+    });
+    CVrennYPort::U32x4 out{};
+    EXPECT_EQ(port.GetPreferedDialtone(out), 1);
+    device.join();
+    EXPECT_EQ(request, "FF 02");
+    EXPECT_EQ(out, (CVrennYPort::U32x4{4, 3, 2, 1}));
+    port.Serial().Close();
+  }
+  close(master);
 }
 
 }  // namespace
