@@ -109,6 +109,23 @@ TEST_F(DeviceLinkSimThreadTest, BlocksWrittenAndReadBackDespiteLostFrames) {
   link.Close();
 }
 
+// After the device restarts, the link is rebuilt: CAPI registered anew, the
+// channel reopened and the device probed.
+TEST_F(DeviceLinkSimThreadTest, LinkRebuiltAfterDeviceRestart) {
+  Start({"--restart-ms", "0"});
+  ASSERT_EQ(link.Connect(0, 0, 1), 1);
+  ASSERT_EQ(link.Identify(nullptr, 0), 1);
+  ASSERT_EQ(sim.Control("restart"), "OK");
+  const long opensBefore = sim.Counter("opens");
+  EXPECT_EQ(link.ReconnectIfCapi(1), 1);
+  EXPECT_EQ(link.GetCapiState(), 5u);
+  EXPECT_GT(sim.Counter("opens"), opensBefore);
+  // 2000 + 5000 ms before the wait for CAPI, then the listen pause.
+  EXPECT_GE(clock.Now().count(), 7000 + 2000);
+  EXPECT_EQ(link.Identify(nullptr, 0), 1);
+  link.Close();
+}
+
 TEST_F(DeviceLinkSimThreadTest, RemoteVariantOverDataB3) {
   Start();
   doc.remote = true;
