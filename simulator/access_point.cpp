@@ -12,7 +12,9 @@ const uint8_t kOwnAddress[6] = {0x31, 0x22, 0x13, 0x0A, 0x1B, 0x00};
 
 }  // namespace
 
-AccessPoint::AccessPoint(SimState& state) : state_(state) { Defaults(); }
+AccessPoint::AccessPoint(SimState& state) : state_(state) {
+  Defaults();
+}
 
 void AccessPoint::Defaults() {
   if (!state_.Has("ap.name")) state_.SetText("ap.name", "Quarn R 7 AP");
@@ -25,13 +27,20 @@ void AccessPoint::Defaults() {
   }
   if (!state_.Has("ap.address")) state_.Set("ap.address", Bytes(kOwnAddress, kOwnAddress + 6));
   // LMP version and subversion, HCI version, firmware version.
-  if (!state_.Has("ap.versions")) state_.Set("ap.versions", ByteWriter().U16(1).U16(0x0309).U16(1).U16(0x1128).Take());
+  if (!state_.Has("ap.versions"))
+    state_.Set("ap.versions", ByteWriter().U16(1).U16(0x0309).U16(1).U16(0x1128).Take());
 }
 
-bool AccessPoint::Save() { return state_.Save(); }
+bool AccessPoint::Save() {
+  return state_.Save();
+}
 
-std::string AccessPoint::Name() const { return state_.GetText("ap.name"); }
-std::string AccessPoint::Password() const { return state_.GetText("ap.password"); }
+std::string AccessPoint::Name() const {
+  return state_.GetText("ap.name");
+}
+std::string AccessPoint::Password() const {
+  return state_.GetText("ap.password");
+}
 
 Bytes AccessPoint::StatisticsRecord(const uint8_t address[6], int16_t tx_power, int16_t field_strength,
                                     uint16_t snr, uint16_t quality, uint32_t duration) {
@@ -41,12 +50,12 @@ Bytes AccessPoint::StatisticsRecord(const uint8_t address[6], int16_t tx_power, 
       .U16(static_cast<uint16_t>(field_strength))
       .U16(snr)
       .U16(quality)
-      .U32(3)         // errors received
-      .U32(1)         // errors sent
-      .U32(12000)     // packets received
-      .U32(11800)     // packets sent
-      .U32(1450000)   // bytes received
-      .U32(1390000)   // bytes sent
+      .U32(3)        // errors received
+      .U32(1)        // errors sent
+      .U32(12000)    // packets received
+      .U32(11800)    // packets sent
+      .U32(1450000)  // bytes received
+      .U32(1390000)  // bytes sent
       .U32(duration);
   return w.Take();
 }
@@ -86,8 +95,13 @@ Bytes AccessPoint::HandleRequest(const Bytes& request, std::vector<Bytes>& indic
     case 1: {
       if (content.empty()) return Result(function, kInfoBadParameter);
       // Answers every HCI command with a "command complete" event for its opcode.
-      Bytes event = {0x04, 0x0E, 0x04, 0x01, content.size() > 1 ? content[1] : uint8_t{0},
-                     content.size() > 2 ? content[2] : uint8_t{0}, 0x00};
+      Bytes event = {0x04,
+                     0x0E,
+                     0x04,
+                     0x01,
+                     content.size() > 1 ? content[1] : uint8_t{0},
+                     content.size() > 2 ? content[2] : uint8_t{0},
+                     0x00};
       indications.push_back(WithFunction(1, event));
       return Result(function, 0);
     }
@@ -101,7 +115,8 @@ Bytes AccessPoint::HandleRequest(const Bytes& request, std::vector<Bytes>& indic
       if (content.size() < 6) return Result(function, kInfoBadParameter);
       ByteReader s(content);
       uint16_t visibility = s.U16(), accept_all = s.U16(), isdn = s.U16();
-      state_.Set("ap.settings", ByteWriter().U16(visibility).U16(accept_all ? 1 : 0).U16(isdn ? 1 : 0).Take());
+      state_.Set("ap.settings",
+                 ByteWriter().U16(visibility).U16(accept_all ? 1 : 0).U16(isdn ? 1 : 0).Take());
       return Result(function, Save() ? 0 : kInfoBadParameter);
     }
     case 4: {
@@ -115,7 +130,8 @@ Bytes AccessPoint::HandleRequest(const Bytes& request, std::vector<Bytes>& indic
       return Result(function, 0);
     }
     case 5: {
-      std::string given(content.begin(), content.begin() + static_cast<long>(std::min(content.size(), kMaxPassword)));
+      std::string given(content.begin(),
+                        content.begin() + static_cast<long>(std::min(content.size(), kMaxPassword)));
       return given == Password() ? Result(function, 0)
                                  : Result(function, kInfoWrongPassword, kBtErrorAuthentication);
     }

@@ -40,7 +40,9 @@ Bytes ByteReader::Take(size_t n) {
   return b;
 }
 
-Bytes ByteReader::Rest() { return Take(remaining()); }
+Bytes ByteReader::Rest() {
+  return Take(remaining());
+}
 
 Bytes ByteReader::Struct() {
   size_t n = U8();
@@ -104,10 +106,14 @@ bool FromHex(std::string_view text, Bytes& out) {
       continue;
     }
     int v;
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      v = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      v = c - 'A' + 10;
+    else
+      return false;
     if (high < 0) {
       high = v;
     } else {

@@ -26,20 +26,34 @@ Bytes EncodeCapiMessage(const CapiMessage& m) {
 
 const char* CapiCommandName(uint8_t command) {
   switch (command) {
-    case capi::kAlert: return "ALERT";
-    case capi::kConnect: return "CONNECT";
-    case capi::kConnectActive: return "CONNECT_ACTIVE";
-    case capi::kDisconnect: return "DISCONNECT";
-    case capi::kListen: return "LISTEN";
-    case capi::kInfo: return "INFO";
-    case capi::kFacility: return "FACILITY";
-    case capi::kConnectB3: return "CONNECT_B3";
-    case capi::kConnectB3Active: return "CONNECT_B3_ACTIVE";
-    case capi::kDisconnectB3: return "DISCONNECT_B3";
-    case capi::kDataB3: return "DATA_B3";
-    case capi::kResetB3: return "RESET_B3";
-    case capi::kManufacturer: return "MANUFACTURER";
-    default: return "UNKNOWN";
+    case capi::kAlert:
+      return "ALERT";
+    case capi::kConnect:
+      return "CONNECT";
+    case capi::kConnectActive:
+      return "CONNECT_ACTIVE";
+    case capi::kDisconnect:
+      return "DISCONNECT";
+    case capi::kListen:
+      return "LISTEN";
+    case capi::kInfo:
+      return "INFO";
+    case capi::kFacility:
+      return "FACILITY";
+    case capi::kConnectB3:
+      return "CONNECT_B3";
+    case capi::kConnectB3Active:
+      return "CONNECT_B3_ACTIVE";
+    case capi::kDisconnectB3:
+      return "DISCONNECT_B3";
+    case capi::kDataB3:
+      return "DATA_B3";
+    case capi::kResetB3:
+      return "RESET_B3";
+    case capi::kManufacturer:
+      return "MANUFACTURER";
+    default:
+      return "UNKNOWN";
   }
 }
 

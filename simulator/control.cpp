@@ -42,8 +42,8 @@ struct tm Now() {
 std::string Simulator::ExecuteFault(const std::vector<std::string>& w) {
   if (w.size() != 3) return "ERR fault NAME VALUE";
   FaultOptions& f = options_.faults;
-  bool* flag = w[1] == "silent" ? &f.silent
-               : w[1] == "refuse-pin" ? &f.refuse_pin
+  bool* flag = w[1] == "silent"        ? &f.silent
+               : w[1] == "refuse-pin"  ? &f.refuse_pin
                : w[1] == "pin-timeout" ? &f.pin_timeout
                                        : nullptr;
   if (flag) {
@@ -54,13 +54,20 @@ std::string Simulator::ExecuteFault(const std::vector<std::string>& w) {
   long v = 0;
   int* target = nullptr;
   long hi = 100;
-  if (w[1] == "drop") target = &f.drop;
-  else if (w[1] == "corrupt") target = &f.corrupt;
-  else if (w[1] == "delay") target = &f.delay;
-  else if (w[1] == "duplicate") target = &f.duplicate;
-  else if (w[1] == "delay-ms") target = &f.delay_ms, hi = 600000;
-  else if (w[1] == "pin-window") target = &f.pin_window_ms, hi = 86400000;
-  else if (w[1] == "restart-ms") target = &f.restart_ms, hi = 600000;
+  if (w[1] == "drop")
+    target = &f.drop;
+  else if (w[1] == "corrupt")
+    target = &f.corrupt;
+  else if (w[1] == "delay")
+    target = &f.delay;
+  else if (w[1] == "duplicate")
+    target = &f.duplicate;
+  else if (w[1] == "delay-ms")
+    target = &f.delay_ms, hi = 600000;
+  else if (w[1] == "pin-window")
+    target = &f.pin_window_ms, hi = 86400000;
+  else if (w[1] == "restart-ms")
+    target = &f.restart_ms, hi = 600000;
   if (!target) return "ERR unknown fault " + w[1];
   if (!Int(w[2], 0, hi, v)) return "ERR bad value";
   *target = static_cast<int>(v);
@@ -87,15 +94,16 @@ std::string Simulator::Execute(const std::string& line) {
     const ControllerCounters& co = controller_->counters();
     const DeviceCounters& dv = model_->counters();
     std::ostringstream o;
-    o << "OK frames_in=" << ch.frames_in << " bad_frames_in=" << ch.bad_frames_in << " frames_out=" << ch.frames_out
-      << " dropped=" << ch.dropped << " corrupted=" << ch.corrupted << " delayed=" << ch.delayed
-      << " duplicated=" << ch.duplicated << " restarts=" << ch.restarts << " listens=" << co.listens
-      << " cip_mask=" << co.last_cip_mask << " infos=" << co.infos << " facilities=" << co.facilities
-      << " opens=" << co.channel_opens << " closes=" << co.channel_closes << " data=" << co.data_requests
-      << " bt=" << co.bt_requests << " calls=" << co.calls << " requests=" << dv.requests
-      << " writes=" << dv.writes << " idents=" << dv.idents << " commits=" << dv.commits
-      << " factory_resets=" << dv.factory_resets << " update_inits=" << dv.update_inits
-      << " update_lines=" << dv.update_lines << " confirmations=" << dv.confirmations;
+    o << "OK frames_in=" << ch.frames_in << " bad_frames_in=" << ch.bad_frames_in
+      << " frames_out=" << ch.frames_out << " dropped=" << ch.dropped << " corrupted=" << ch.corrupted
+      << " delayed=" << ch.delayed << " duplicated=" << ch.duplicated << " restarts=" << ch.restarts
+      << " listens=" << co.listens << " cip_mask=" << co.last_cip_mask << " infos=" << co.infos
+      << " facilities=" << co.facilities << " opens=" << co.channel_opens << " closes=" << co.channel_closes
+      << " data=" << co.data_requests << " bt=" << co.bt_requests << " calls=" << co.calls
+      << " requests=" << dv.requests << " writes=" << dv.writes << " idents=" << dv.idents
+      << " commits=" << dv.commits << " factory_resets=" << dv.factory_resets
+      << " update_inits=" << dv.update_inits << " update_lines=" << dv.update_lines
+      << " confirmations=" << dv.confirmations;
     return o.str();
   }
   if (cmd == "ind") {
@@ -131,7 +139,8 @@ std::string Simulator::Execute(const std::string& line) {
   }
   if (cmd == "extdiv") {
     if (w.size() < 3 || w.size() > 4 || !Int(w[1], 0, 2, a)) return "ERR extdiv KIND MSN [TARGET]";
-    Bytes rec = DeviceModel::ExternalDiversionRecord(static_cast<uint8_t>(a), w[2], w.size() == 4 ? w[3] : "");
+    Bytes rec =
+        DeviceModel::ExternalDiversionRecord(static_cast<uint8_t>(a), w[2], w.size() == 4 ? w[3] : "");
     return channel_->SendMessage(0xA5, rec) ? "OK" : "ERR no channel";
   }
   if (cmd == "restart") {

@@ -33,7 +33,9 @@ Bytes Controller::Profile() {
   return p;
 }
 
-void Controller::OnRegister(int app) { apps_[app] = 0x8000; }
+void Controller::OnRegister(int app) {
+  apps_[app] = 0x8000;
+}
 
 void Controller::OnRelease(int app) {
   apps_.erase(app);
@@ -130,7 +132,8 @@ void Controller::OnManufacturer(int app, const CapiMessage& m) {
   Bytes data = r.Struct();
   if (!r.ok() || id.size() != 4 || std::memcmp(id.data(), capi::kMakerId, 4) != 0) {
     // Not ours: confirm with the ids as they came and no data.
-    Reply(app, m, capi::kManufacturer, capi::kConf, m.params.size() >= 16 ? Bytes(m.params.begin(), m.params.begin() + 16) : Bytes(16, 0));
+    Reply(app, m, capi::kManufacturer, capi::kConf,
+          m.params.size() >= 16 ? Bytes(m.params.begin(), m.params.begin() + 16) : Bytes(16, 0));
     return;
   }
   if (cls != 0) {
@@ -229,14 +232,16 @@ bool Controller::DeviceSend(const Bytes& bytes) {
     size_t n = std::min(kManufacturerChunk, bytes.size() - pos);
     ByteWriter d;
     d.U16(4).U8(static_cast<uint8_t>(n)).Raw(bytes.data() + pos, n);
-    Indicate(channel_app_, capi::kManufacturer, MakerManufacturerParams(1, 0, kFunctionDataChannel, d.bytes()));
+    Indicate(channel_app_, capi::kManufacturer,
+             MakerManufacturerParams(1, 0, kFunctionDataChannel, d.bytes()));
   }
   return true;
 }
 
 void Controller::BroadcastBluetooth(const Bytes& manufacturer_data) {
   for (const auto& [app, number] : apps_) {
-    Indicate(app, capi::kManufacturer, MakerManufacturerParams(0x81, 0, kFunctionBluetooth, manufacturer_data));
+    Indicate(app, capi::kManufacturer,
+             MakerManufacturerParams(0x81, 0, kFunctionBluetooth, manufacturer_data));
   }
 }
 

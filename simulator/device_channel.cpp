@@ -7,11 +7,17 @@ namespace sim {
 DeviceChannel::DeviceChannel(DeviceModel& model, const FaultOptions& faults, Controller& controller)
     : model_(model), faults_(faults), controller_(controller), rng_(faults.seed) {}
 
-int64_t DeviceChannel::NowMs() { return platform::Clock::Default().Now().count(); }
+int64_t DeviceChannel::NowMs() {
+  return platform::Clock::Default().Now().count();
+}
 
-bool DeviceChannel::Restarting() { return NowMs() < restart_until_ms_; }
+bool DeviceChannel::Restarting() {
+  return NowMs() < restart_until_ms_;
+}
 
-bool DeviceChannel::AcceptsOpen() { return !Restarting(); }
+bool DeviceChannel::AcceptsOpen() {
+  return !Restarting();
+}
 
 void DeviceChannel::OnChannelOpened() {
   codec_.ReleaseChannel(0);

@@ -20,10 +20,10 @@ constexpr size_t kMaxUpdateBytes = 32u << 20;
 
 // Block names and their fixed sizes (0 = variable).
 const std::vector<std::pair<std::string, size_t>> kBlocks = {
-    {"msn", 250},    {"msn240", 240},   {"msnform", 1}, {"dialtone", 4},  {"cwtone", 4},
-    {"ring", 8},     {"divert", 84},    {"clip", 16},   {"misc", 60},     {"isdnmisc", 36},
-    {"ringlock", 40}, {"hotdial", 7400}, {"hotblock", 800}, {"hotmode", 1}, {"extdiv", 0},
-    {"score", 227},  {"flash4", 0},     {"pin", 0},     {"ident", 0},
+    {"msn", 250},     {"msn240", 240},   {"msnform", 1},    {"dialtone", 4}, {"cwtone", 4},
+    {"ring", 8},      {"divert", 84},    {"clip", 16},      {"misc", 60},    {"isdnmisc", 36},
+    {"ringlock", 40}, {"hotdial", 7400}, {"hotblock", 800}, {"hotmode", 1},  {"extdiv", 0},
+    {"score", 227},   {"flash4", 0},     {"pin", 0},        {"ident", 0},
 };
 
 Bytes Sub(const Bytes& b, size_t from, size_t n) {
@@ -38,7 +38,8 @@ void PutU16(Bytes& b, size_t at, uint16_t v) {
 }
 
 uint32_t GetU32(const Bytes& b, size_t at) {
-  return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+  return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                               static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
 void PutU32(Bytes& b, size_t at, uint32_t v) {
@@ -58,7 +59,9 @@ void PutDate(Bytes& b, size_t at, const struct tm& when) {
 const char* const DeviceModel::kDefaultIdent =
     "$Type: V!Y-V3$Subtype: ISDN$Version: 12.18.85$Date: 01.02.2004$Time: 10:00$Update: 1";
 
-const std::vector<std::pair<std::string, size_t>>& DeviceModel::BlockSizes() { return kBlocks; }
+const std::vector<std::pair<std::string, size_t>>& DeviceModel::BlockSizes() {
+  return kBlocks;
+}
 
 DeviceModel::DeviceModel(SimState& state, const FaultOptions& faults) : state_(state), faults_(faults) {
   LoadWorking();
@@ -94,7 +97,9 @@ void DeviceModel::LoadWorking() {
   }
 }
 
-Bytes& DeviceModel::W(const std::string& name) { return working_[name]; }
+Bytes& DeviceModel::W(const std::string& name) {
+  return working_[name];
+}
 
 const Bytes& DeviceModel::Block(const std::string& name) const {
   static const Bytes kEmpty;
@@ -102,9 +107,13 @@ const Bytes& DeviceModel::Block(const std::string& name) const {
   return it == working_.end() ? kEmpty : it->second;
 }
 
-void DeviceModel::SetBlock(const std::string& name, Bytes value) { working_[name] = std::move(value); }
+void DeviceModel::SetBlock(const std::string& name, Bytes value) {
+  working_[name] = std::move(value);
+}
 
-bool DeviceModel::Persist() { return state_.Save(); }
+bool DeviceModel::Persist() {
+  return state_.Save();
+}
 
 bool DeviceModel::Commit() {
   for (const auto& [name, value] : working_) state_.Set("cfg." + name, value);
@@ -117,7 +126,9 @@ void DeviceModel::Restart() {
   Persist();
 }
 
-void DeviceModel::OnChannelOpened(int64_t now_ms) { opened_ms_ = now_ms; }
+void DeviceModel::OnChannelOpened(int64_t now_ms) {
+  opened_ms_ = now_ms;
+}
 
 bool DeviceModel::TakeRestartRequest() {
   bool r = restart_requested_;
@@ -181,9 +192,15 @@ void DeviceModel::HandleRequest(uint8_t code, const Bytes& payload, int64_t now_
         Answer(out, rsp, kStatusOk, Block("msn"));
       }
       return;
-    case 0x02: Answer(out, rsp, kStatusOk, Block("dialtone")); return;
-    case 0x03: Answer(out, rsp, kStatusOk, Block("cwtone")); return;
-    case 0x04: Answer(out, rsp, kStatusOk, Block("ring")); return;
+    case 0x02:
+      Answer(out, rsp, kStatusOk, Block("dialtone"));
+      return;
+    case 0x03:
+      Answer(out, rsp, kStatusOk, Block("cwtone"));
+      return;
+    case 0x04:
+      Answer(out, rsp, kStatusOk, Block("ring"));
+      return;
     case 0x05: {
       if (Block("hotmode").at(0) == 1) {
         Answer(out, rsp, kStatusOk, Block("hotblock"));
@@ -203,8 +220,12 @@ void DeviceModel::HandleRequest(uint8_t code, const Bytes& payload, int64_t now_
       out.push_back({0x85, end});
       return;
     }
-    case 0x06: Answer(out, rsp, kStatusOk, Block("divert")); return;
-    case 0x07: Answer(out, rsp, kStatusOk, Block("clip")); return;
+    case 0x06:
+      Answer(out, rsp, kStatusOk, Block("divert"));
+      return;
+    case 0x07:
+      Answer(out, rsp, kStatusOk, Block("clip"));
+      return;
     case 0x08: {
       Answer(out, rsp, kStatusOk);
       const Bytes& all = Block("extdiv");
@@ -226,16 +247,24 @@ void DeviceModel::HandleRequest(uint8_t code, const Bytes& payload, int64_t now_
       Answer(out, rsp, kStatusOk, text);
       return;
     }
-    case 0x0A: out.push_back({rsp, Bytes{0}}); return;
+    case 0x0A:
+      out.push_back({rsp, Bytes{0}});
+      return;
     case 0x0B: {
       Bytes score = Block("score");
       score[0] = kStatusOk;
       out.push_back({rsp, score});
       return;
     }
-    case 0x0C: Answer(out, rsp, kStatusOk, Block("misc")); return;
-    case 0x0D: Answer(out, rsp, kStatusOk, Block("isdnmisc")); return;
-    case 0x0E: Answer(out, rsp, kStatusOk, Block("ringlock")); return;
+    case 0x0C:
+      Answer(out, rsp, kStatusOk, Block("misc"));
+      return;
+    case 0x0D:
+      Answer(out, rsp, kStatusOk, Block("isdnmisc"));
+      return;
+    case 0x0E:
+      Answer(out, rsp, kStatusOk, Block("ringlock"));
+      return;
     case 0x10: {
       uint8_t selector = payload.empty() ? 0 : payload[0];
       if (selector != 4) {
@@ -277,8 +306,12 @@ void DeviceModel::HandleIndication(uint8_t code, const Bytes& payload, std::vect
       }
       Answer(out, cnf, kStatusOk);
       return;
-    case 0x82: store("dialtone", 4); return;
-    case 0x83: store("cwtone", 4); return;
+    case 0x82:
+      store("dialtone", 4);
+      return;
+    case 0x83:
+      store("cwtone", 4);
+      return;
     case 0x84:
       if (payload.size() == 4) {
         ++counters_.writes;
@@ -300,8 +333,12 @@ void DeviceModel::HandleIndication(uint8_t code, const Bytes& payload, std::vect
         Answer(out, cnf, kStatusBadLength);
       }
       return;
-    case 0x86: store("divert", 84); return;
-    case 0x87: store("clip", 16); return;
+    case 0x86:
+      store("divert", 84);
+      return;
+    case 0x87:
+      store("clip", 16);
+      return;
     case 0x88: {
       ++counters_.writes;
       if (payload.size() != kExtDivWrite || payload[0] > 2) {
@@ -312,10 +349,11 @@ void DeviceModel::HandleIndication(uint8_t code, const Bytes& payload, std::vect
       Bytes kept;
       for (size_t pos = 0; pos + kExtDivWrite <= all.size(); pos += kExtDivWrite) {
         bool same = all[pos] == payload[0] &&
-                    std::equal(all.begin() + static_cast<long>(pos + 2), all.begin() + static_cast<long>(pos + 23),
-                               payload.begin() + 2);
-        if (!same) kept.insert(kept.end(), all.begin() + static_cast<long>(pos),
-                               all.begin() + static_cast<long>(pos + kExtDivWrite));
+                    std::equal(all.begin() + static_cast<long>(pos + 2),
+                               all.begin() + static_cast<long>(pos + 23), payload.begin() + 2);
+        if (!same)
+          kept.insert(kept.end(), all.begin() + static_cast<long>(pos),
+                      all.begin() + static_cast<long>(pos + kExtDivWrite));
       }
       if (payload[23] != 0) kept.insert(kept.end(), payload.begin(), payload.end());
       all = std::move(kept);
@@ -348,9 +386,15 @@ void DeviceModel::HandleIndication(uint8_t code, const Bytes& payload, std::vect
       Answer(out, cnf, status);
       return;
     }
-    case 0x8C: store("misc", 60); return;
-    case 0x8D: store("isdnmisc", 36); return;
-    case 0x8E: store("ringlock", 40); return;
+    case 0x8C:
+      store("misc", 60);
+      return;
+    case 0x8D:
+      store("isdnmisc", 36);
+      return;
+    case 0x8E:
+      store("ringlock", 40);
+      return;
     case 0x90: {
       uint8_t type = payload.empty() ? 0 : payload[0];
       ++counters_.update_inits;

@@ -15,11 +15,11 @@ struct FaultOptions {
   int delay = 0;
   int duplicate = 0;
   int delay_ms = 500;
-  bool silent = false;      // the device answers no frame at all
-  bool refuse_pin = false;  // every identification with a PIN is rejected (13)
+  bool silent = false;       // the device answers no frame at all
+  bool refuse_pin = false;   // every identification with a PIN is rejected (13)
   bool pin_timeout = false;  // every identification with a PIN times out (14)
-  int pin_window_ms = 0;    // an identification later than this after the open gets 14; 0 = no limit
-  int restart_ms = 3000;    // how long a restarting device refuses the data channel
+  int pin_window_ms = 0;     // an identification later than this after the open gets 14; 0 = no limit
+  int restart_ms = 3000;     // how long a restarting device refuses the data channel
   uint32_t seed = 1;
 };
 

@@ -5,7 +5,9 @@
 namespace sim {
 namespace {
 
-Bytes Request(uint16_t function, const Bytes& content) { return ByteWriter().U16(function).Struct(content).Take(); }
+Bytes Request(uint16_t function, const Bytes& content) {
+  return ByteWriter().U16(function).Struct(content).Take();
+}
 
 TEST(AccessPointTest, MalformedRequestsAreRefusedAndKeepTheSettings) {
   SimState state;
@@ -13,12 +15,12 @@ TEST(AccessPointTest, MalformedRequestsAreRefusedAndKeepTheSettings) {
   std::vector<Bytes> inds;
   const Bytes clients_before = state.Get("ap.clients");
   const Bytes cases[] = {
-      {8, 0},                                                // no struct
-      Request(2, {'N', 'o'}),                                // name without its NUL
-      Request(3, {1, 0, 1, 0}),                              // settings too short
-      Request(6, Bytes(17, '1')),                            // password longer than 16
+      {8, 0},                                                   // no struct
+      Request(2, {'N', 'o'}),                                   // name without its NUL
+      Request(3, {1, 0, 1, 0}),                                 // settings too short
+      Request(6, Bytes(17, '1')),                               // password longer than 16
       Request(8, ByteWriter().Struct({1, 2, 3, 4, 5}).Take()),  // entry of 5 bytes
-      Request(8, {10, 1, 2}),                                // entry running past the table
+      Request(8, {10, 1, 2}),                                   // entry running past the table
   };
   for (const Bytes& req : cases) {
     Bytes conf = ap.HandleRequest(req, inds);

@@ -15,7 +15,8 @@ using sim::CapiMessage;
 namespace capi = sim::capi;
 
 int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -52,7 +53,14 @@ unsigned CapiTestClient::Put(uint8_t command, uint8_t subcommand, const Bytes& p
 unsigned CapiTestClient::PutDataB3(uint32_t ncci, const Bytes& data, uint16_t handle) {
   uint64_t pointer = reinterpret_cast<uintptr_t>(data.data());
   return Put(capi::kDataB3, capi::kReq,
-             ByteWriter().U32(ncci).U32(0).U16(static_cast<uint16_t>(data.size())).U16(handle).U16(0).U64(pointer).Take());
+             ByteWriter()
+                 .U32(ncci)
+                 .U32(0)
+                 .U16(static_cast<uint16_t>(data.size()))
+                 .U16(handle)
+                 .U16(0)
+                 .U64(pointer)
+                 .Take());
 }
 
 bool CapiTestClient::Get(CapiMessage& out, int timeout_ms) {
@@ -97,8 +105,8 @@ void CapiTestClient::Consume(const CapiMessage& m) {
     uint32_t function = r.U32();
     Bytes data = r.Struct();
     if (cls == 0 && function == 97) {
-      Put(capi::kManufacturer, capi::kResp, ByteWriter().U32(1).Raw(capi::kMakerId, 4).U32(0).U32(97).U8(0).Take(),
-          m.number);
+      Put(capi::kManufacturer, capi::kResp,
+          ByteWriter().U32(1).Raw(capi::kMakerId, 4).U32(0).U32(97).U8(0).Take(), m.number);
       ByteReader d(data);
       if (d.U16() == 4) {
         uint8_t n = d.U8();
@@ -194,8 +202,8 @@ bool CapiTestClient::SendFrame(const Bytes& frame, uint32_t ncci) {
   return true;
 }
 
-bool CapiTestClient::Transact(uint8_t code, const Bytes& payload, uint8_t answer_code, Bytes& answer, int tries,
-                              int timeout_ms, uint32_t ncci) {
+bool CapiTestClient::Transact(uint8_t code, const Bytes& payload, uint8_t answer_code, Bytes& answer,
+                              int tries, int timeout_ms, uint32_t ncci) {
   Bytes frame;
   if (!codec_.BuildFrameCopy(0xFF, code, payload.data(), payload.size(), frame)) return false;
   for (int t = 0; t < tries; ++t) {
@@ -213,7 +221,8 @@ bool CapiTestClient::Transact(uint8_t code, const Bytes& payload, uint8_t answer
   return false;
 }
 
-bool CapiTestClient::Bluetooth(const Bytes& request, Bytes& conf_data, std::vector<Bytes>* inds, int ind_wait_ms) {
+bool CapiTestClient::Bluetooth(const Bytes& request, Bytes& conf_data, std::vector<Bytes>* inds,
+                               int ind_wait_ms) {
   Put(capi::kManufacturer, capi::kReq,
       ByteWriter().U32(0x81).Raw(capi::kMakerId, 4).U32(0).U32(9).Struct(request).Take());
   CapiMessage conf;

@@ -43,8 +43,8 @@ class CapiTestClient {
   bool SendFrame(const sim::Bytes& frame, uint32_t ncci = 0);
   // Sends a device message and waits for the first message with `answer_code`;
   // up to `tries` sends, waiting `timeout_ms` each.
-  bool Transact(uint8_t code, const sim::Bytes& payload, uint8_t answer_code, sim::Bytes& answer, int tries = 3,
-                int timeout_ms = 1000, uint32_t ncci = 0);
+  bool Transact(uint8_t code, const sim::Bytes& payload, uint8_t answer_code, sim::Bytes& answer,
+                int tries = 3, int timeout_ms = 1000, uint32_t ncci = 0);
   // A decoded device message already received (or arriving within the time).
   bool TakeDeviceMessage(sim::DeviceMessage& out, int timeout_ms);
   // Bluetooth request (function 9); the CONF's manufacturer data and any

@@ -28,7 +28,7 @@ TEST_F(DeviceModelTest, WritesOfTheWrongLengthAreRefusedAndChangeNothing) {
   const struct {
     uint8_t code;
     size_t size;
-  } cases[] = {{0x81, 249}, {0x82, 5}, {0x83, 3}, {0x84, 7}, {0x85, 73}, {0x86, 85},
+  } cases[] = {{0x81, 249}, {0x82, 5},  {0x83, 3},  {0x84, 7},  {0x85, 73}, {0x86, 85},
                {0x87, 15},  {0x88, 43}, {0x8C, 61}, {0x8D, 35}, {0x8E, 0}};
   for (const auto& c : cases) {
     DeviceMessage m = One(c.code, Bytes(c.size, 0x55));
@@ -89,7 +89,7 @@ TEST_F(DeviceModelTest, PinSetByTheSettingsModeIsRequiredAfterwards) {
   DeviceMessage ok = One(0x09, {'1', '2', '3', '4'});
   ASSERT_GT(ok.payload.size(), 2u);
   EXPECT_EQ(ok.payload[0], 0);
-  EXPECT_EQ(ok.payload.back(), 0);  // NUL-terminated
+  EXPECT_EQ(ok.payload.back(), 0);            // NUL-terminated
   EXPECT_EQ(One(0x09, {}).payload.at(0), 0);  // probes pass once identified
 }
 

@@ -23,7 +23,9 @@ Bytes Pattern(size_t n, uint8_t seed) {
   return b;
 }
 
-Bytes Tail(const Bytes& b) { return b.empty() ? b : Bytes(b.begin() + 1, b.end()); }
+Bytes Tail(const Bytes& b) {
+  return b.empty() ? b : Bytes(b.begin() + 1, b.end());
+}
 
 class QuarnSimTest : public ::testing::Test {
  protected:
@@ -51,14 +53,15 @@ struct BlockCase {
   uint8_t read;
 };
 const BlockCase kBlocks[] = {
-    {0x81, 250, 0x01}, {0x82, 4, 0x02},  {0x83, 4, 0x03},  {0x84, 8, 0x04}, {0x86, 84, 0x06},
+    {0x81, 250, 0x01}, {0x82, 4, 0x02},  {0x83, 4, 0x03},  {0x84, 8, 0x04},  {0x86, 84, 0x06},
     {0x87, 16, 0x07},  {0x8C, 60, 0x0C}, {0x8D, 36, 0x0D}, {0x8E, 40, 0x0E},
 };
 
 void WriteAll(CapiTestClient& c, uint8_t seed) {
   for (const BlockCase& b : kBlocks) {
     Bytes cnf;
-    ASSERT_TRUE(c.Transact(b.write, Pattern(b.size, seed + b.write), b.write | 0x40, cnf, 3, 500)) << int(b.write);
+    ASSERT_TRUE(c.Transact(b.write, Pattern(b.size, seed + b.write), b.write | 0x40, cnf, 3, 500))
+        << int(b.write);
     ASSERT_EQ(cnf, Bytes{0}) << int(b.write);
   }
 }
@@ -281,7 +284,8 @@ TEST_F(QuarnSimTest, AccessPointRequests) {
   ASSERT_TRUE(c.Bluetooth(ByteWriter().U16(2).Struct({'H', 'o', 'f', 0}).Take(), conf));
   EXPECT_EQ(conf, (Bytes{2, 0, 4, 0, 0, 0, 0}));
   // Global settings, written and read back.
-  ASSERT_TRUE(c.Bluetooth(ByteWriter().U16(3).Struct(ByteWriter().U16(900).U16(0).U16(1).Take()).Take(), conf));
+  ASSERT_TRUE(
+      c.Bluetooth(ByteWriter().U16(3).Struct(ByteWriter().U16(900).U16(0).U16(1).Take()).Take(), conf));
   ASSERT_TRUE(c.Bluetooth({9, 0, 0}, conf));
   EXPECT_EQ(conf, (Bytes{9, 0, 6, 0x84, 0x03, 0, 0, 1, 0}));
   // Password: wrong, right, changed.
@@ -324,7 +328,19 @@ TEST_F(QuarnSimTest, RemoteCallCarriesTheFramesAsDataB3) {
   CapiTestClient c;
   ASSERT_EQ(c.Register(), CapiNoError);
   c.Put(capi::kConnect, capi::kReq,
-        ByteWriter().U32(1).U16(24).Struct({0x80, '0', '3', '0', '1'}).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).Take());
+        ByteWriter()
+            .U32(1)
+            .U16(24)
+            .Struct({0x80, '0', '3', '0', '1'})
+            .U8(0)
+            .U8(0)
+            .U8(0)
+            .U8(0)
+            .U8(0)
+            .U8(0)
+            .U8(0)
+            .U8(0)
+            .Take());
   sim::CapiMessage m;
   ASSERT_TRUE(c.WaitFor(capi::kConnect, capi::kConf, m));
   ByteReader r(m.params);

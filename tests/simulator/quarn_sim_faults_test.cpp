@@ -34,8 +34,10 @@ TEST_F(QuarnSimFaultTest, EveryFrameFaultHasItsEffect) {
     const char* fault;
     size_t answers;
     const char* counter;
-  } cases[] = {
-      {"drop", 0, "dropped"}, {"corrupt", 0, "corrupted"}, {"duplicate", 2, "duplicated"}, {"delay", 1, "delayed"}};
+  } cases[] = {{"drop", 0, "dropped"},
+               {"corrupt", 0, "corrupted"},
+               {"duplicate", 2, "duplicated"},
+               {"delay", 1, "delayed"}};
   for (const Case& c : cases) {
     ASSERT_EQ(sim_.Control(std::string("fault ") + c.fault + " 100"), "OK");
     Bytes answer;

@@ -8,7 +8,9 @@
 namespace sim {
 namespace {
 
-std::filesystem::path File() { return std::filesystem::path(getenv("HOME")) / "sim" / "state"; }
+std::filesystem::path File() {
+  return std::filesystem::path(getenv("HOME")) / "sim" / "state";
+}
 
 TEST(SimStateTest, SavedValuesLoadBack) {
   SimState a(File());
@@ -47,21 +49,23 @@ TEST(SimStateTest, SaveLeavesNoTemporaryFileBehind) {
   ASSERT_TRUE(s.Save());
   ASSERT_TRUE(s.Save());
   int files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(File().parent_path())) files += e.is_regular_file();
+  for (const auto& e : std::filesystem::directory_iterator(File().parent_path()))
+    files += e.is_regular_file();
   EXPECT_EQ(files, 1);
 }
 
 TEST(SimOptionsTest, ParsesFaultsAndRejectsBadValues) {
   Options o;
   std::string error;
-  ASSERT_TRUE(ParseOptions({"--port", "0", "--drop", "10", "--delay", "5", "--delay-ms", "20", "--silent",
-                            "--state", "/tmp/x"},
-                           o, error));
+  ASSERT_TRUE(ParseOptions(
+      {"--port", "0", "--drop", "10", "--delay", "5", "--delay-ms", "20", "--silent", "--state", "/tmp/x"}, o,
+      error));
   EXPECT_EQ(o.faults.drop, 10);
   EXPECT_EQ(o.faults.delay_ms, 20);
   EXPECT_TRUE(o.faults.silent);
   EXPECT_EQ(o.state_file, "/tmp/x");
-  const std::vector<std::string> bad[] = {{"--drop", "101"}, {"--port", "x"}, {"--port"}, {"--state"}, {"--what"}};
+  const std::vector<std::string> bad[] = {
+      {"--drop", "101"}, {"--port", "x"}, {"--port"}, {"--state"}, {"--what"}};
   for (const auto& args : bad) {
     Options p;
     EXPECT_FALSE(ParseOptions(args, p, error)) << args[0];
