@@ -7,6 +7,11 @@ namespace {
 
 constexpr size_t kMaxPassword = 16;
 constexpr size_t kStatisticsSize = 42;
+// libcapi20's remote transport takes messages of at most 4096 bytes; the
+// access point keeps every answer well below that.
+constexpr size_t kMaxName = 248;
+constexpr size_t kMaxClientTable = 3000;
+constexpr size_t kMaxStatistics = 60;
 
 const uint8_t kOwnAddress[6] = {0x31, 0x22, 0x13, 0x0A, 0x1B, 0x00};
 
@@ -107,7 +112,8 @@ Bytes AccessPoint::HandleRequest(const Bytes& request, std::vector<Bytes>& indic
     }
     case 2: {
       auto nul = std::find(content.begin(), content.end(), 0);
-      if (nul == content.end()) return Result(function, kInfoBadParameter);
+      if (nul == content.end() || nul - content.begin() > static_cast<long>(kMaxName))
+        return Result(function, kInfoBadParameter);
       state_.Set("ap.name", Bytes(content.begin(), nul));
       return Result(function, Save() ? 0 : kInfoBadParameter);
     }
@@ -122,7 +128,8 @@ Bytes AccessPoint::HandleRequest(const Bytes& request, std::vector<Bytes>& indic
     case 4: {
       ByteWriter list;
       const Bytes& stats = state_.Get("ap.stats");
-      for (size_t pos = 0; pos + kStatisticsSize <= stats.size(); pos += kStatisticsSize) {
+      for (size_t pos = 0; pos + kStatisticsSize <= stats.size() && pos < kMaxStatistics * kStatisticsSize;
+           pos += kStatisticsSize) {
         list.Struct(Bytes(stats.begin() + static_cast<long>(pos),
                           stats.begin() + static_cast<long>(pos + kStatisticsSize)));
       }
@@ -155,6 +162,7 @@ Bytes AccessPoint::HandleRequest(const Bytes& request, std::vector<Bytes>& indic
         if (!e.ok()) return Result(function, kInfoBadParameter);
         kept.Struct(entry);
       }
+      if (kept.bytes().size() > kMaxClientTable) return Result(function, kInfoBadParameter);
       state_.Set("ap.clients", kept.Take());
       return Result(function, Save() ? 0 : kInfoBadParameter);
     }

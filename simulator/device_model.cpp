@@ -419,13 +419,11 @@ void DeviceModel::HandleIndication(uint8_t code, const Bytes& payload, std::vect
         return;
       }
       const std::string key = "upd." + std::to_string(update_type_);
-      Bytes data = state_.Get(key);
-      if (data.size() + payload.size() > kMaxUpdateBytes) {
+      if (state_.Get(key).size() + payload.size() > kMaxUpdateBytes) {
         Answer(out, cnf, kStatusBadLength);
         return;
       }
-      data.insert(data.end(), payload.begin(), payload.end());
-      state_.Set(key, std::move(data));
+      state_.Append(key, payload);
       Answer(out, cnf, kStatusOk);
       if (payload[3] == 1) {  // end record: the block is complete
         Persist();

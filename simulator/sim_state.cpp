@@ -11,7 +11,7 @@ namespace sim {
 namespace {
 
 constexpr const char* kMagic = "quarn-sim-state 1";
-constexpr size_t kMaxLine = 64u << 20;
+constexpr size_t kMaxLine = 80u << 20;  // room for the largest update (32 MiB as hex)
 
 }  // namespace
 

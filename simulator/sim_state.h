@@ -31,6 +31,10 @@ class SimState {
   bool Has(const std::string& key) const { return values_.count(key) != 0; }
   const Bytes& Get(const std::string& key) const;
   void Set(const std::string& key, Bytes value) { values_[key] = std::move(value); }
+  void Append(const std::string& key, const Bytes& more) {
+    Bytes& v = values_[key];
+    v.insert(v.end(), more.begin(), more.end());
+  }
   void Erase(const std::string& key) { values_.erase(key); }
   std::string GetText(const std::string& key) const;
   void SetText(const std::string& key, const std::string& text) { Set(key, Bytes(text.begin(), text.end())); }

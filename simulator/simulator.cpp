@@ -23,6 +23,8 @@ constexpr uint8_t kRegisterReq = 0xF2, kManufacturerReq = 0xFA, kVersionReq = 0x
                   kProfileReq = 0xE0;
 constexpr size_t kMaxControlLine = 64 * 1024;
 constexpr size_t kMaxOutput = 8u << 20;
+// libcapi20's remote transport reads a packet into a 4096-byte buffer.
+constexpr size_t kMaxPacket = 4096;
 
 int OpenListener(int port, std::string& error, int& bound) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -309,7 +311,7 @@ void Simulator::SendToApp(int app, const CapiMessage& m) {
   out.appl = static_cast<uint16_t>(app);
   Bytes msg = EncodeCapiMessage(out);
   size_t len = msg.size() + 2;
-  if (len > 0xFFFF || c.out.size() > kMaxOutput) return;
+  if (len > kMaxPacket || c.out.size() > kMaxOutput) return;
   c.out.push_back(static_cast<char>(len >> 8));
   c.out.push_back(static_cast<char>(len));
   c.out.append(msg.begin(), msg.end());

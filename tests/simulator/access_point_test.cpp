@@ -44,5 +44,27 @@ TEST(AccessPointTest, PasswordCheckUsesTheFirstSixteenCharacters) {
   EXPECT_EQ(conf, (Bytes{5, 0, 4, 1, 0, 5, 0}));
 }
 
+TEST(AccessPointTest, AnswersStayWithinWhatTheRemoteTransportTakes) {
+  SimState state;
+  AccessPoint ap(state);
+  std::vector<Bytes> inds;
+  Bytes long_name(249, 'n');
+  long_name.push_back(0);
+  Bytes conf = ap.HandleRequest(Request(2, long_name), inds);
+  EXPECT_EQ(conf[3] | conf[4] << 8, AccessPoint::kInfoBadParameter);
+  ByteWriter table;
+  for (int i = 0; i < 40; ++i) {
+    Bytes name(100, 'c');
+    name.push_back(0);
+    table.Struct(ByteWriter().Raw(Bytes(6, static_cast<uint8_t>(i))).Struct(name).Take());
+  }
+  conf = ap.HandleRequest(Request(8, table.bytes()), inds);
+  EXPECT_EQ(conf[3] | conf[4] << 8, AccessPoint::kInfoBadParameter);
+  state.Set("ap.stats", Bytes(42 * 200, 1));
+  ap.HandleRequest(Request(4, {}), inds);
+  ASSERT_EQ(inds.size(), 1u);
+  EXPECT_LT(inds[0].size(), 4000u);
+}
+
 }  // namespace
 }  // namespace sim
