@@ -43,6 +43,9 @@ unsigned CapiTestClient::Put(uint8_t command, uint8_t subcommand, const Bytes& p
   m.number = number != 0 ? number : number_++;
   m.params = params;
   Bytes msg = sim::EncodeCapiMessage(m);
+  // libcapi20's remote transport copies a little more than the message's own
+  // length; the slack keeps that read inside the buffer.
+  msg.resize(msg.size() + 64, 0);
   return capi20_put_message(appl_, msg.data());
 }
 

@@ -1,5 +1,7 @@
 #include "testsupport/quarn_sim_fixture.h"
 
+#include <sys/prctl.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -69,9 +71,14 @@ bool QuarnSim::Start(std::string* error) {
     argv.insert(argv.end(), args_.begin(), args_.end());
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return fail("pipe failed");
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) return fail("fork failed");
     if (pid == 0) {
+      // The simulator ends with the test process, even when that one crashes:
+      // otherwise it would hold the test runner's output pipes open forever.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(127);
       dup2(out[1], STDOUT_FILENO);
       std::vector<char*> cargv;
       for (auto& a : argv) cargv.push_back(a.data());
