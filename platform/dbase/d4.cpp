@@ -333,8 +333,9 @@ int d4append(Data4* d) {
 
 int d4flush(Data4* d) {
   if (d == nullptr) return -1;
+  // The index blocks are written but not synced: an index that a crash left
+  // behind the table fails the check on open and is rebuilt from the rows.
   int rc = d->dbf.Sync();
-  if (rc == db::kOk && d->index != nullptr) rc = d->index->mdx.Sync();
   return rc == db::kOk ? db::kOk : Fail(d->code, rc);
 }
 

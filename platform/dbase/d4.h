@@ -94,7 +94,7 @@ int d4deleted(Data4* data);
 int d4appendStart(Data4* data, int use_memo_entries);
 // Writes the new row at the end and into the index; it becomes the current row.
 int d4append(Data4* data);
-// The appended rows and index blocks are on disk when this returns 0.
+// The appended rows are on the disk when this returns 0 (synced).
 int d4flush(Data4* data);
 
 // The field's bytes in the record buffer (f4len of them, blank-padded).

@@ -48,7 +48,6 @@ std::vector<uint8_t> BuildDbfHeader(const std::vector<DbfField>& fields, uint32_
   PutU16(&h[dbf::kOffHeaderLen], static_cast<uint16_t>(header_len));
   PutU16(&h[dbf::kOffRecordLen], static_cast<uint16_t>(record_len));
   h[dbf::kOffLanguage] = dbf::kLanguageCp850;
-  size_t offset = 1;
   for (size_t i = 0; i < fields.size(); ++i) {
     uint8_t* d = &h[dbf::kHeaderSize + i * dbf::kFieldSize];
     std::string name = Upper(fields[i].name).substr(0, dbf::kFieldNameMax);
@@ -56,7 +55,6 @@ std::vector<uint8_t> BuildDbfHeader(const std::vector<DbfField>& fields, uint32_
     d[dbf::kFieldOffType] = static_cast<uint8_t>(fields[i].type);
     d[dbf::kFieldOffLen] = static_cast<uint8_t>(fields[i].len);
     d[dbf::kFieldOffDec] = static_cast<uint8_t>(fields[i].decimals);
-    offset += static_cast<size_t>(fields[i].len);
   }
   h[header_len - 1] = dbf::kHeaderEnd;
   return h;

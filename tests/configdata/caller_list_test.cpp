@@ -38,6 +38,7 @@ void MakeTable(const std::string& path, const std::vector<Field4Info>& fields,
   Data4* d = d4create(&TableEngine(), path.c_str(), list.data(), nullptr);
   ASSERT_NE(d, nullptr);
   for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), fields.size());
     d4appendStart(d, 0);
     for (size_t i = 0; i < row.size(); ++i) {
       Field4* f = d4field(d, fields[i].name);

@@ -40,6 +40,7 @@ void MakeTable(const std::string& path, const std::vector<Field4Info>& fields,
   Data4* d = d4create(&code, path.c_str(), list.data(), nullptr);
   ASSERT_NE(d, nullptr);
   for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), fields.size());
     d4appendStart(d, 0);
     for (size_t i = 0; i < row.size(); ++i) {
       Field4* f = d4field(d, fields[i].name);
@@ -261,14 +262,16 @@ TEST_F(ChargeListTest, ExportOfAnEmptyTableIsTheHeaderAlone) {
 
 TEST_F(ChargeListTest, OldTableIsUpgradedWithoutLosingIt) {
   MakeTable(path_, kOldFields,
-            {{"2004/06/05 12/30", "1", "333", "30", "3", ""},
-             {"2003/01/01 08/00", "0", "111", "10", "1", ""},
-             {"2004/01/01 00/00", "1", "222", "20", "2", ""}});
+            {{"2004/06/05 12/30", "1", "333", "30", "3"},
+             {"2003/01/01 08/00", "0", "111", "10", "1"},
+             {"2004/01/01 00/00", "1", "222", "20", "2"}});
   // An old index and a copy left by an interrupted upgrade must not leak in.
-  ASSERT_NE(i4create(d4open(&TableEngine(), path_.c_str()), nullptr,
-                     std::vector<Tag4Info>{{"T_DATE", "DATUM", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}}.data()),
-            nullptr);
-  MakeTable((dir_ / "Chargesnew.dbf").string(), kOldFields, {{"1999/01/01 00/00", "1", "999", "1", "1", ""}});
+  const Tag4Info tags[] = {{"T_DATE", "DATUM", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  Data4* old = d4open(&TableEngine(), path_.c_str());
+  ASSERT_NE(old, nullptr);
+  EXPECT_NE(i4create(old, nullptr, tags), nullptr);
+  d4close(old);
+  MakeTable((dir_ / "Chargesnew.dbf").string(), kOldFields, {{"1999/01/01 00/00", "1", "999", "1", "1"}});
   std::string old_bytes = testsupport::ReadFileBytes(path_);
 
   platform::VirtualClock clock;

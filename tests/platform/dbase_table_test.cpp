@@ -200,7 +200,7 @@ TEST_F(DbaseTableTest, DamagedOrStaleIndexGivesMinus310) {
   EXPECT_EQ(code_.errorCode.load(), kErrIndex);
   // Rebuilt, it lists all three rows.
   ASSERT_NE(i4create(d, nullptr, kTags), nullptr);
-  d4tagSelect(d, i4tag(d4field(d, "DATUM") ? i4open(d, nullptr) : nullptr, "T_DATE"));
+  d4tagSelect(d, i4tag(i4open(d, nullptr), "T_DATE"));
   EXPECT_EQ(Dates(d), (std::vector<std::string>{"2001/01/01 00/00", "2004/06/04 12/30", "2004/06/05 12/30"}));
   d4close(d);
 }
