@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/dbase/d4.h"
@@ -16,7 +18,12 @@ std::string Folder() {
   static const std::string dir = [] {
     char templ[] = "/tmp/fuzz-dbase-XXXXXX";
     const char* made = ::mkdtemp(templ);
-    return std::string(made != nullptr ? made : "/tmp");
+    if (made == nullptr) std::abort();
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(Folder(), ec);
+    });
+    return std::string(made);
   }();
   return dir;
 }

@@ -127,10 +127,13 @@ TEST_F(ChargeListTest, RowsComeBackInDateOrderWithTheirFields) {
   ASSERT_EQ(list.AppendRecord(late, true), 0);
   ASSERT_EQ(list.AppendRecord(early, true), 0);
   list.Close();
+  const std::string mdx = testsupport::ReadFileBytes(dir_ / "Charges.mdx");
 
   CChargeList again;
   ASSERT_TRUE(again.Open(path_));
   auto rows = ReadAll(again);
+  // The index was found and used, not rebuilt.
+  EXPECT_EQ(testsupport::ReadFileBytes(dir_ / "Charges.mdx"), mdx);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].GetStartTime(), Local(2004, 6, 5, 12, 30, 0));
   EXPECT_EQ(rows[0].GetNumber(), "089");
