@@ -191,7 +191,7 @@ bool CCallDatabase::OpenLocked(const std::string& path) {
   m_szPath = path;
   m_pData = tablefiles::OpenWithMode(m_Code, m_szPath, Code4::kAccessShared);
   if (m_pData == nullptr) {
-    int rc = m_Code.errorCode;
+    int rc = code4lastError(&m_Code);
     ResetError();
     if (rc != kNoFile) return false;
     {
@@ -217,7 +217,7 @@ bool CCallDatabase::OpenLocked(const std::string& path) {
   m_bHasMsn = m_Fields[kMsn].Bind(m_pData, kFieldNames[kMsn]) == 0;
   m_pIndex = i4open(m_pData, nullptr);
   if (m_pIndex == nullptr) {
-    int rc = m_Code.errorCode;
+    int rc = code4lastError(&m_Code);
     ResetError();
     if (rc == kErrIndex && !RebuildIndex()) return fail();
   }

@@ -101,7 +101,7 @@ class CCallDatabase : public ICallerSink {
   bool RebuildIndex();
   void ReadCurrent(CCallRecord& record);
   int WriteRecordLocked(const CCallRecord& record);
-  void ResetError() { m_Code.errorCode = 0; }
+  void ResetError() { code4clearError(&m_Code); }
 
   mutable std::recursive_mutex m_Lock;
   std::string m_szPath;

@@ -260,7 +260,7 @@ CChargeList::~CChargeList() {
   }
 }
 
-void CChargeList::ResetError() { m_Code.errorCode = 0; }
+void CChargeList::ResetError() { code4clearError(&m_Code); }
 
 bool CChargeList::IsOpen() const {
   std::lock_guard<std::recursive_mutex> hold(m_Lock);
@@ -328,7 +328,7 @@ bool CChargeList::OpenTableLocked() {
   m_pIndex = nullptr;
   m_pData = tablefiles::OpenWithMode(m_Code, m_szPath, Code4::kAccessShared);
   if (m_pData == nullptr) {
-    int rc = m_Code.errorCode;
+    int rc = code4lastError(&m_Code);
     ResetError();
     if (rc != kNoFile) return false;
     {
@@ -358,7 +358,7 @@ bool CChargeList::OpenTableLocked() {
   if (BindFields() != 0) return fail();
   m_pIndex = i4open(m_pData, nullptr);
   if (m_pIndex == nullptr) {
-    int rc = m_Code.errorCode;
+    int rc = code4lastError(&m_Code);
     ResetError();
     if (rc == kErrIndex) {
       std::string index = tablefiles::IndexPath(m_szPath);

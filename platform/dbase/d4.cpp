@@ -52,8 +52,11 @@ struct Data4 {
 
 namespace {
 
+thread_local int tls_last_error = 0;
+
 int Fail(Code4* code, int rc) {
   if (code != nullptr) code->errorCode = rc;
+  tls_last_error = rc;
   return rc;
 }
 
@@ -151,6 +154,13 @@ int code4initLow(Code4* code, const char*, long version, long struct_size, int) 
   code->accessMode = Code4::kAccessShared;
   code->initialised = true;
   return 0;
+}
+
+int code4lastError(Code4*) { return tls_last_error; }
+
+void code4clearError(Code4* code) {
+  if (code != nullptr) code->errorCode = 0;
+  tls_last_error = 0;
 }
 
 int code4initUndo(Code4* code) {

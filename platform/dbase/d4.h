@@ -63,6 +63,11 @@ Code4& TableEngine();
 
 int code4initLow(Code4* code, const char* default_path, long version, long struct_size, int flags);
 int code4initUndo(Code4* code);
+// The code of the calling thread's last failing call (the shared error code
+// may meanwhile have been set or cleared by another thread).
+int code4lastError(Code4* code);
+// Sets the error code back to 0, for all threads and the calling one.
+void code4clearError(Code4* code);
 
 // Opens a table (access mode from code->accessMode). Null on failure with the
 // code in code->errorCode.
