@@ -64,6 +64,9 @@ void RunTable(benchmark::State& state, bool sync_each) {
       state.SkipWithError("create failed");
       return;
     }
+    // Appends run on a shared open, as the lists hold their tables.
+    d4close(d);
+    d = d4open(&code, path.c_str());
     d4tagSelect(d, i4tag(i4open(d, nullptr), "T_DATE"));
     char rec[kRecordLen];
     for (int i = 0; i < kRows; ++i) {

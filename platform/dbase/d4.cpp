@@ -256,11 +256,12 @@ int d4top(Data4* d) {
   d->appending = false;
   if (d->selected != nullptr) {
     const MdxTag* t = d->selected->tag;
-    if (t->size() == 0) {
+    MdxTag::Cursor c;
+    if (!t->First(c)) {
       SetEof(d);
       return db::kEof;
     }
-    return ReadRow(d, t->at(0).recno);
+    return ReadRow(d, t->RecnoAt(c));
   }
   if (d->dbf.record_count() == 0) {
     SetEof(d);
@@ -279,13 +280,12 @@ int d4skip(Data4* d, long n) {
   }
   if (d->selected != nullptr) {
     const MdxTag* t = d->selected->tag;
-    size_t pos = t->Find(d->cur_key, d->recno);
-    long next = static_cast<long>(pos) + n;
-    if (pos >= t->size() || next < 0 || next >= static_cast<long>(t->size())) {
+    MdxTag::Cursor c;
+    if (!t->Seek(d->cur_key, d->recno, c) || !t->Step(c, n)) {
       SetEof(d);
       return db::kEof;
     }
-    return ReadRow(d, t->at(static_cast<size_t>(next)).recno);
+    return ReadRow(d, t->RecnoAt(c));
   }
   long next = static_cast<long>(d->recno) + n;
   if (next < 1 || next > static_cast<long>(count)) {

@@ -189,6 +189,7 @@ int DbfFile::ReadRecord(uint32_t recno, std::vector<char>& out) const {
 }
 
 int DbfFile::LockAppend(bool lock) {
+  if (exclusive_) return kOk;  // no other writer can hold the file
   struct flock fl {};
   fl.l_type = lock ? F_WRLCK : F_UNLCK;
   fl.l_whence = SEEK_SET;
@@ -203,8 +204,7 @@ int DbfFile::LockAppend(bool lock) {
 }
 
 int DbfFile::WriteHeaderCount() {
-  uint8_t b[dbf::kHeaderSize - 1];
-  if (!ReadAllAt(fd_, b, 3, dbf::kOffDate)) return kErrRead;
+  uint8_t b[7];
   PutDate(b);
   PutU32(b + 3, record_count_);
   return WriteAllAt(fd_, b, 7, dbf::kOffDate) ? kOk : kErrWrite;
@@ -214,7 +214,15 @@ int DbfFile::Append(const std::vector<char>& record, uint32_t& recno) {
   if (fd_ < 0 || record.size() != record_len_) return kErrWrite;
   int rc = LockAppend(true);
   if (rc != kOk) return rc;
-  rc = RefreshCount();
+  // Another process may have appended since; its header count is the truth.
+  uint8_t count[4];
+  if (exclusive_) {
+    rc = kOk;
+  } else if (!ReadAllAt(fd_, count, 4, dbf::kOffRecCount)) {
+    rc = kErrRead;
+  } else {
+    record_count_ = std::max(record_count_, GetU32(count));
+  }
   if (rc == kOk) {
     uint64_t at = header_len_ + static_cast<uint64_t>(record_count_) * record_len_;
     std::vector<char> bytes(record);

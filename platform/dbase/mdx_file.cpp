@@ -66,13 +66,87 @@ bool MdxTag::Less(const std::string& a, uint32_t ra, const std::string& b, uint3
   return c < 0 || (c == 0 && ra < rb);
 }
 
-size_t MdxTag::Find(const std::string& key, uint32_t recno) const {
-  auto it = std::lower_bound(order_.begin(), order_.end(), 0, [&](const MdxEntry& e, int) {
-    return Less(e.key, e.recno, key, recno);
-  });
-  if (it != order_.end() && it->recno == recno && CompareKeys(it->key, key) == 0)
-    return static_cast<size_t>(it - order_.begin());
-  return order_.size();
+int MdxTag::NewNode(Node n) {
+  n.dirty = true;
+  nodes_.push_back(std::move(n));
+  int id = static_cast<int>(nodes_.size() - 1);
+  dirty_.push_back(id);
+  return id;
+}
+
+void MdxTag::Touch(int id) {
+  Node& n = nodes_[static_cast<size_t>(id)];
+  if (!n.dirty) {
+    n.dirty = true;
+    dirty_.push_back(id);
+  }
+}
+
+bool MdxTag::First(Cursor& c) const {
+  int id = root_;
+  while (!nodes_[static_cast<size_t>(id)].leaf) id = static_cast<int>(nodes_[static_cast<size_t>(id)].ptrs[0]);
+  while (id >= 0 && nodes_[static_cast<size_t>(id)].keys.empty()) id = nodes_[static_cast<size_t>(id)].next;
+  if (id < 0) return false;
+  c.leaf = id;
+  c.pos = 0;
+  return true;
+}
+
+bool MdxTag::Seek(const std::string& key, uint32_t recno, Cursor& c) const {
+  auto before = [this](const std::string& a, const std::string& b) { return CompareKeys(a, b) < 0; };
+  int id = root_;
+  while (!nodes_[static_cast<size_t>(id)].leaf) {
+    const Node& n = nodes_[static_cast<size_t>(id)];
+    size_t slot = static_cast<size_t>(std::lower_bound(n.keys.begin(), n.keys.end(), key, before) - n.keys.begin());
+    id = static_cast<int>(n.ptrs[slot]);
+  }
+  const Node& leaf = nodes_[static_cast<size_t>(id)];
+  size_t pos = static_cast<size_t>(std::lower_bound(leaf.keys.begin(), leaf.keys.end(), key, before) - leaf.keys.begin());
+  // Equal keys may continue in the following leaves.
+  while (id >= 0) {
+    const Node& n = nodes_[static_cast<size_t>(id)];
+    for (; pos < n.keys.size(); ++pos) {
+      if (CompareKeys(n.keys[pos], key) != 0) return false;
+      if (n.ptrs[pos] == recno) {
+        c.leaf = id;
+        c.pos = pos;
+        return true;
+      }
+    }
+    id = n.next;
+    pos = 0;
+  }
+  return false;
+}
+
+bool MdxTag::Step(Cursor& c, long n) const {
+  if (c.leaf < 0) return false;
+  while (n > 0) {
+    const Node& cur = nodes_[static_cast<size_t>(c.leaf)];
+    if (c.pos + 1 < cur.keys.size()) {
+      ++c.pos;
+    } else {
+      int id = cur.next;
+      while (id >= 0 && nodes_[static_cast<size_t>(id)].keys.empty()) id = nodes_[static_cast<size_t>(id)].next;
+      if (id < 0) return false;
+      c.leaf = id;
+      c.pos = 0;
+    }
+    --n;
+  }
+  while (n < 0) {
+    if (c.pos > 0) {
+      --c.pos;
+    } else {
+      int id = nodes_[static_cast<size_t>(c.leaf)].prev;
+      while (id >= 0 && nodes_[static_cast<size_t>(id)].keys.empty()) id = nodes_[static_cast<size_t>(id)].prev;
+      if (id < 0) return false;
+      c.leaf = id;
+      c.pos = nodes_[static_cast<size_t>(id)].keys.size() - 1;
+    }
+    ++n;
+  }
+  return true;
 }
 
 std::string MdxTag::KeyOf(const std::vector<char>& record) const {
@@ -126,7 +200,8 @@ void MdxFile::InsertTree(MdxTag& t, const std::string& key, uint32_t recno) {
         leaf.keys.begin());
     leaf.keys.insert(leaf.keys.begin() + static_cast<std::ptrdiff_t>(pos), key);
     leaf.ptrs.insert(leaf.ptrs.begin() + static_cast<std::ptrdiff_t>(pos), recno);
-    leaf.dirty = true;
+    ++t.count_;
+    t.Touch(id);
     if (leaf.keys.size() <= static_cast<size_t>(t.max_keys_)) return;
     // Split; an append at the end keeps the left block full.
     bool at_end = pos + 1 == leaf.keys.size();
@@ -139,8 +214,12 @@ void MdxFile::InsertTree(MdxTag& t, const std::string& key, uint32_t recno) {
     leaf.keys.resize(left_n);
     leaf.ptrs.resize(left_n);
     std::string up = leaf.keys.back();
-    t.nodes_.push_back(std::move(right));
-    int right_id = static_cast<int>(t.nodes_.size() - 1);
+    right.prev = id;
+    right.next = leaf.next;
+    int right_id = t.NewNode(std::move(right));  // `leaf` is no longer valid
+    int after = t.nodes_[static_cast<size_t>(right_id)].next;
+    if (after >= 0) t.nodes_[static_cast<size_t>(after)].prev = right_id;
+    t.nodes_[static_cast<size_t>(id)].next = right_id;
     // Carry the split up the path.
     while (true) {
       if (path.empty()) {
@@ -149,8 +228,7 @@ void MdxFile::InsertTree(MdxTag& t, const std::string& key, uint32_t recno) {
         root.page = AllocPage();
         root.keys.push_back(up);
         root.ptrs = {static_cast<uint32_t>(id), static_cast<uint32_t>(right_id)};
-        t.nodes_.push_back(std::move(root));
-        t.root_ = static_cast<int>(t.nodes_.size() - 1);
+        t.root_ = t.NewNode(std::move(root));
         t.header_dirty_ = true;
         return;
       }
@@ -159,7 +237,7 @@ void MdxFile::InsertTree(MdxTag& t, const std::string& key, uint32_t recno) {
       auto& p = t.nodes_[static_cast<size_t>(pid)];
       p.keys.insert(p.keys.begin() + static_cast<std::ptrdiff_t>(slot), up);
       p.ptrs.insert(p.ptrs.begin() + static_cast<std::ptrdiff_t>(slot + 1), static_cast<uint32_t>(right_id));
-      p.dirty = true;
+      t.Touch(pid);
       if (p.keys.size() <= static_cast<size_t>(t.max_keys_)) return;
       size_t n = p.keys.size();
       bool last = slot + 1 == n;
@@ -172,8 +250,7 @@ void MdxFile::InsertTree(MdxTag& t, const std::string& key, uint32_t recno) {
       up = p.keys[mid];
       p.keys.resize(mid);
       p.ptrs.resize(mid + 1);
-      t.nodes_.push_back(std::move(r));
-      right_id = static_cast<int>(t.nodes_.size() - 1);
+      right_id = t.NewNode(std::move(r));
       id = pid;
     }
   }
@@ -203,22 +280,20 @@ int MdxFile::Build(const DbfFile& dbf, const std::vector<MdxTagSpec>& specs, con
     t.header_page_ = AllocPage();
     MdxTag::Node root;
     root.page = AllocPage();
-    t.nodes_.push_back(std::move(root));
-    t.root_ = 0;
+    t.root_ = t.NewNode(std::move(root));
     tags_.push_back(std::move(t));
   }
   std::vector<char> row;
   for (auto& t : tags_) {
-    std::vector<MdxEntry> entries;
+    std::vector<std::pair<std::string, uint32_t>> entries;
     entries.reserve(dbf.record_count());
     for (uint32_t r = 1; r <= dbf.record_count(); ++r) {
       if (dbf.ReadRecord(r, row) != kOk) return kErrRead;
-      entries.push_back({t.KeyOf(row), r});
+      entries.emplace_back(t.KeyOf(row), r);
     }
     std::stable_sort(entries.begin(), entries.end(),
-                     [&](const MdxEntry& a, const MdxEntry& b) { return t.CompareKeys(a.key, b.key) < 0; });
-    for (const auto& e : entries) InsertTree(t, e.key, e.recno);
-    t.order_ = std::move(entries);
+                     [&](const auto& a, const auto& b) { return t.CompareKeys(a.first, b.first) < 0; });
+    for (const auto& e : entries) InsertTree(t, e.first, e.second);
   }
   return kOk;
 }
@@ -317,6 +392,7 @@ int MdxFile::Open(const std::string& path, const DbfFile& dbf) {
   if (rc == kOk) {
     block_pages_ = GetU16(&h[mdx::kOffBlockPages]);
     page_count_ = GetU32(&h[mdx::kOffPageCount]);
+    written_page_count_ = page_count_;
     size_t tags_in_use = GetU16(&h[mdx::kOffTagsInUse]);
     data_name_ = ReadText(&h[mdx::kOffDataName], mdx::kDataNameLen);
     if (h[mdx::kOffVersion] != mdx::kVersion || block_pages_ < 1 || block_pages_ > 32 ||
@@ -364,6 +440,7 @@ int MdxFile::LoadTag(MdxTag& t, uint64_t file_size) {
   if (rc != kOk) return rc;
   t.root_ = root;
   for (auto& n : t.nodes_) n.dirty = false;
+  t.dirty_.clear();
   t.header_dirty_ = false;
   return kOk;
 }
@@ -394,10 +471,14 @@ int MdxFile::LoadNode(MdxTag& t, uint32_t page, int depth, int& leaf_depth, std:
     if (leaf_depth < 0) leaf_depth = depth;
     if (leaf_depth != depth || (count == 0 && depth > 0)) return kErrIndex;
     for (uint32_t i = 0; i < count; ++i) {
-      if (!t.order_.empty() && !t.Less(t.order_.back().key, t.order_.back().recno, n.keys[i], n.ptrs[i]))
-        return kErrIndex;
-      t.order_.push_back({n.keys[i], n.ptrs[i]});
+      if (t.count_ > 0 && !t.Less(t.load_key_, t.load_recno_, n.keys[i], n.ptrs[i])) return kErrIndex;
+      t.load_key_ = n.keys[i];
+      t.load_recno_ = n.ptrs[i];
+      ++t.count_;
     }
+    t.nodes_[static_cast<size_t>(node_id)].prev = t.load_leaf_;
+    if (t.load_leaf_ >= 0) t.nodes_[static_cast<size_t>(t.load_leaf_)].next = node_id;
+    t.load_leaf_ = node_id;
     if (count > 0) {
       first = n.keys.front();
       last = n.keys.back();
@@ -431,18 +512,21 @@ int MdxFile::Verify(MdxTag& t, const DbfFile& dbf) const {
   if (field.type != 'C' || field.len != t.key_len_) return kErrIndex;
   t.field_offset_ = field.offset;
   if (!t.filter_.empty()) return kOk;  // not maintained; the owner rebuilds it
-  if (t.order_.size() != dbf.record_count()) return kErrIndex;
+  if (t.count_ != dbf.record_count()) return kErrIndex;
+  // Every row once, under its current key.
+  std::vector<std::string> key_of(dbf.record_count() + 1);
   std::vector<bool> present(dbf.record_count() + 1, false);
-  for (const auto& e : t.order_) {
-    if (e.recno < 1 || e.recno > dbf.record_count() || present[e.recno]) return kErrIndex;
-    present[e.recno] = true;
+  MdxTag::Cursor c;
+  for (bool ok = t.First(c); ok; ok = t.Step(c, 1)) {
+    uint32_t r = t.RecnoAt(c);
+    if (r < 1 || r > dbf.record_count() || present[r]) return kErrIndex;
+    present[r] = true;
+    key_of[r] = t.nodes_[static_cast<size_t>(c.leaf)].keys[c.pos];
   }
-  std::vector<uint32_t> key_at(dbf.record_count() + 1, 0);
-  for (size_t i = 0; i < t.order_.size(); ++i) key_at[t.order_[i].recno] = static_cast<uint32_t>(i);
   std::vector<char> row;
   for (uint32_t r = 1; r <= dbf.record_count(); ++r) {
-    if (dbf.ReadRecord(r, row) != kOk) return kErrIndex;
-    if (t.KeyOf(row) != t.order_[key_at[r]].key) return kErrIndex;
+    if (!present[r] || dbf.ReadRecord(r, row) != kOk) return kErrIndex;
+    if (t.KeyOf(row) != key_of[r]) return kErrIndex;
   }
   return kOk;
 }
@@ -451,12 +535,7 @@ int MdxFile::Insert(const std::vector<char>& record, uint32_t recno) {
   if (fd_ < 0) return kErrWrite;
   for (auto& t : tags_) {
     if (!t.filter_.empty()) continue;
-    std::string key = t.KeyOf(record);
-    auto it = std::upper_bound(t.order_.begin(), t.order_.end(), 0, [&](int, const MdxEntry& e) {
-      return t.Less(key, recno, e.key, e.recno);
-    });
-    t.order_.insert(it, MdxEntry{key, recno});
-    InsertTree(t, key, recno);
+    InsertTree(t, t.KeyOf(record), recno);
   }
   return WriteDirty();
 }
@@ -464,21 +543,25 @@ int MdxFile::Insert(const std::vector<char>& record, uint32_t recno) {
 int MdxFile::WriteDirty() {
   std::vector<uint8_t> b;
   for (auto& t : tags_) {
-    for (auto& n : t.nodes_) {
-      if (!n.dirty) continue;
+    for (int id : t.dirty_) {
+      MdxTag::Node& n = t.nodes_[static_cast<size_t>(id)];
       EncodeNode(t, n, b);
       if (!WriteAllAt(fd_, b.data(), b.size(), uint64_t{n.page} * mdx::kPageSize)) return kErrWrite;
       n.dirty = false;
     }
+    t.dirty_.clear();
     if (t.header_dirty_) {
       EncodeTagHeader(t, b);
       if (!WriteAllAt(fd_, b.data(), b.size(), uint64_t{t.header_page_} * mdx::kPageSize)) return kErrWrite;
       t.header_dirty_ = false;
     }
   }
-  uint8_t pages[4];
-  PutU32(pages, page_count_);
-  if (!WriteAllAt(fd_, pages, 4, mdx::kOffPageCount)) return kErrWrite;
+  if (page_count_ != written_page_count_) {
+    uint8_t pages[4];
+    PutU32(pages, page_count_);
+    if (!WriteAllAt(fd_, pages, 4, mdx::kOffPageCount)) return kErrWrite;
+    written_page_count_ = page_count_;
+  }
   return kOk;
 }
 

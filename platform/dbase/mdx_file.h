@@ -3,7 +3,7 @@
 // in record order. A tag's key is the bytes of one character field.
 //
 // The whole tree is kept in memory; an append inserts into it and writes the
-// changed blocks. Opening checks the file's structure and that every tag
+// changed blocks. Readers walk the leaves. Opening checks the file's structure and that every tag
 // without a filter lists exactly the table's rows with their current keys, so a
 // damaged or stale index is reported as kErrIndex. One owner; not thread-safe.
 #pragma once
@@ -24,21 +24,25 @@ struct MdxTagSpec {
   bool descending = false;
 };
 
-struct MdxEntry {
-  std::string key;
-  uint32_t recno = 0;
-};
-
 class MdxTag {
  public:
+  // A place in the key order: a leaf block and an entry in it.
+  struct Cursor {
+    int leaf = -1;
+    size_t pos = 0;
+  };
+
   const std::string& name() const { return name_; }
   const std::string& expression() const { return expression_; }
   const std::string& filter() const { return filter_; }
-  // Entries in key order.
-  size_t size() const { return order_.size(); }
-  const MdxEntry& at(size_t i) const { return order_[i]; }
-  // Index of (key, recno) in the order, or size() when absent.
-  size_t Find(const std::string& key, uint32_t recno) const;
+  size_t size() const { return count_; }
+  // The first entry in key order; false when the tag is empty.
+  bool First(Cursor& c) const;
+  // The entry (key, recno); false when absent.
+  bool Seek(const std::string& key, uint32_t recno, Cursor& c) const;
+  // Moves n entries on (or back); false past either end.
+  bool Step(Cursor& c, long n) const;
+  uint32_t RecnoAt(const Cursor& c) const { return nodes_[static_cast<size_t>(c.leaf)].ptrs[c.pos]; }
   // Key of `record` (a whole record buffer).
   std::string KeyOf(const std::vector<char>& record) const;
 
@@ -48,11 +52,14 @@ class MdxTag {
     uint32_t page = 0;
     bool leaf = true;
     bool dirty = true;
+    int prev = -1, next = -1;  // neighbouring leaves (in memory only)
     std::vector<std::string> keys;
     std::vector<uint32_t> ptrs;  // leaf: record numbers; inner: node ids (keys + 1)
   };
   bool Less(const std::string& a, uint32_t ra, const std::string& b, uint32_t rb) const;
   int CompareKeys(const std::string& a, const std::string& b) const;
+  int NewNode(Node n);
+  void Touch(int id);
 
   std::string name_, expression_, filter_;
   bool unique_ = false, descending_ = false;
@@ -60,8 +67,13 @@ class MdxTag {
   uint32_t header_page_ = 0;
   int root_ = 0;
   bool header_dirty_ = true;
+  size_t count_ = 0;
   std::vector<Node> nodes_;
-  std::vector<MdxEntry> order_;
+  std::vector<int> dirty_;
+  // While loading: the last entry and leaf seen.
+  std::string load_key_;
+  uint32_t load_recno_ = 0;
+  int load_leaf_ = -1;
 };
 
 class MdxFile {
@@ -106,6 +118,7 @@ class MdxFile {
   std::string data_name_;
   uint16_t block_pages_ = 2;
   uint32_t page_count_ = 4;
+  uint32_t written_page_count_ = 0;
   std::vector<MdxTag> tags_;
 };
 
