@@ -18,7 +18,8 @@ const Tag4Info kCallTags[] = {{"T_DATUM", "DATUM", nullptr, 0, 0}, {nullptr, nul
 
 int PartAt(const std::string& s, size_t pos) {
   int v = 0;
-  for (size_t i = pos; i < s.size() && i < pos + 9 && s[i] >= '0' && s[i] <= '9'; ++i) v = v * 10 + (s[i] - '0');
+  for (size_t i = pos; i < s.size() && i < pos + 9 && s[i] >= '0' && s[i] <= '9'; ++i)
+    v = v * 10 + (s[i] - '0');
   return v;
 }
 
@@ -88,7 +89,8 @@ std::time_t Build(int year, int month, int day, int hour, int minute, int second
 std::time_t SafeTime(std::time_t t) {
   std::tm tm{};
   if (localtime_r(&t, &tm) == nullptr) return t;
-  int y = tm.tm_year + 1900, mo = tm.tm_mon + 1, d = tm.tm_mday, h = tm.tm_hour, mi = tm.tm_min, s = tm.tm_sec;
+  int y = tm.tm_year + 1900, mo = tm.tm_mon + 1, d = tm.tm_mday, h = tm.tm_hour, mi = tm.tm_min,
+      s = tm.tm_sec;
   Normalize(y, mo, d, h, mi, s);
   return Build(y, mo, d, h, mi, s);
 }
@@ -149,9 +151,13 @@ bool CCallDatabase::HasMsn() const {
   return m_bHasMsn;
 }
 
-const char* CCallDatabase::GetFieldName(int i) { return kFieldNames[(i >= 0 && i < kFieldCount) ? i : kDatum]; }
+const char* CCallDatabase::GetFieldName(int i) {
+  return kFieldNames[(i >= 0 && i < kFieldCount) ? i : kDatum];
+}
 
-CDbField& CCallDatabase::GetField(int i) { return m_Fields[(i >= 0 && i < kFieldCount) ? i : kDatum]; }
+CDbField& CCallDatabase::GetField(int i) {
+  return m_Fields[(i >= 0 && i < kFieldCount) ? i : kDatum];
+}
 
 bool CCallDatabase::BindField(int i) {
   std::lock_guard<std::recursive_mutex> hold(m_Lock);
@@ -229,7 +235,8 @@ bool CCallDatabase::OpenLocked(const std::string& path) {
   }
   d4tagSelect(m_pData, tag);
   bool main_fields = true;
-  for (int i = kDatum; i <= kEntg; ++i) main_fields = m_Fields[i].Bind(m_pData, kFieldNames[i]) == 0 && main_fields;
+  for (int i = kDatum; i <= kEntg; ++i)
+    main_fields = m_Fields[i].Bind(m_pData, kFieldNames[i]) == 0 && main_fields;
   m_bHasMsn = m_Fields[kMsn].Bind(m_pData, kFieldNames[kMsn]) == 0;
   d4top(m_pData);
   d4unlock(m_pData);
@@ -243,7 +250,9 @@ bool CCallDatabase::EnsureOpen() {
   return EnsureOpenLocked();
 }
 
-bool CCallDatabase::EnsureOpenLocked() { return m_bOpen || OpenLocked(m_szPath); }
+bool CCallDatabase::EnsureOpenLocked() {
+  return m_bOpen || OpenLocked(m_szPath);
+}
 
 bool CCallDatabase::Close(bool pack) {
   std::lock_guard<std::recursive_mutex> hold(m_Lock);

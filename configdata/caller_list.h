@@ -26,7 +26,8 @@ class CCallRecord {
   // From a port status; the time is normalised, the MSN empty.
   CCallRecord(std::time_t time, uint32_t slot, const std::string& number, uint8_t flag);
   // From a charge indication; the time is normalised.
-  CCallRecord(std::time_t time, uint32_t slot, const std::string& msn, const std::string& number, uint8_t flag);
+  CCallRecord(std::time_t time, uint32_t slot, const std::string& msn, const std::string& number,
+              uint8_t flag);
 
   void Clear();
   // Stores 1 for any non-zero value, else 0.

@@ -1,11 +1,11 @@
 #include "configdata/charge_list.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-
-#include <unistd.h>
 
 #include "platform/codepage.h"
 #include "platform/output.h"
@@ -17,8 +17,8 @@ using platform::dbase::kNoFile;
 using platform::dbase::kOk;
 
 const char* const kFieldNames[] = {"DATUM", "SLOT", "NUMMER", "DAUER", "EINH", "MSN"};
-const Field4Info kChargeFields[] = {{"DATUM", 'C', 16, 0}, {"SLOT", 'N', 1, 0},  {"NUMMER", 'C', 30, 0},
-                                    {"DAUER", 'N', 6, 0},  {"EINH", 'N', 6, 0},  {"MSN", 'C', 32, 0},
+const Field4Info kChargeFields[] = {{"DATUM", 'C', 16, 0}, {"SLOT", 'N', 1, 0}, {"NUMMER", 'C', 30, 0},
+                                    {"DAUER", 'N', 6, 0},  {"EINH", 'N', 6, 0}, {"MSN", 'C', 32, 0},
                                     {nullptr, 0, 0, 0}};
 const Tag4Info kChargeTags[] = {{"T_DATE", "DATUM", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
 
@@ -49,7 +49,8 @@ std::string DefaultMoney(double value, const ChargeFormats& f) {
 // Reads the decimal number at `pos` (digits only; nothing there gives 0).
 int PartAt(const std::string& s, size_t pos) {
   int v = 0;
-  for (size_t i = pos; i < s.size() && i < pos + 9 && s[i] >= '0' && s[i] <= '9'; ++i) v = v * 10 + (s[i] - '0');
+  for (size_t i = pos; i < s.size() && i < pos + 9 && s[i] >= '0' && s[i] <= '9'; ++i)
+    v = v * 10 + (s[i] - '0');
   return v;
 }
 
@@ -78,7 +79,8 @@ std::string FormatHms(const std::string& format, long hours, long minutes, long 
       ++j;
     }
     int width = 0;
-    while (j < format.size() && format[j] >= '0' && format[j] <= '9' && width < 20) width = width * 10 + (format[j++] - '0');
+    while (j < format.size() && format[j] >= '0' && format[j] <= '9' && width < 20)
+      width = width * 10 + (format[j++] - '0');
     if (j + 1 < format.size() && format[j] == 'l' && format[j + 1] == 'd' && next < 3) {
       char buf[48];
       long v = values[next++];
@@ -107,13 +109,18 @@ std::string IndexPath(const std::string& path) {
 }
 
 namespace {
-bool RemoveIfThere(const std::string& p) { return std::remove(p.c_str()) == 0 || errno == ENOENT; }
-bool Exists(const std::string& p) { return ::access(p.c_str(), F_OK) == 0; }
+bool RemoveIfThere(const std::string& p) {
+  return std::remove(p.c_str()) == 0 || errno == ENOENT;
+}
+bool Exists(const std::string& p) {
+  return ::access(p.c_str(), F_OK) == 0;
+}
 }  // namespace
 
 bool ReplaceWithNew(const std::string& table, const std::string& fresh) {
   const std::string backup = WithInfix(table, "old");
-  const std::string table_mdx = IndexPath(table), backup_mdx = IndexPath(backup), fresh_mdx = IndexPath(fresh);
+  const std::string table_mdx = IndexPath(table), backup_mdx = IndexPath(backup),
+                    fresh_mdx = IndexPath(fresh);
   if (!RemoveIfThere(backup) || !RemoveIfThere(backup_mdx)) return false;
   if (std::rename(table.c_str(), backup.c_str()) != 0) return false;
   if (Exists(table_mdx) && std::rename(table_mdx.c_str(), backup_mdx.c_str()) != 0) {
@@ -159,7 +166,8 @@ const std::string& CDbField::GetText() {
   if (m_bScramble) {
     for (size_t i = 0; i < raw.size(); ++i) {
       unsigned char c = static_cast<unsigned char>(raw[i]);
-      if (c >= 32 && c < 127) raw[i] = static_cast<char>(32 + (c - 32 + 95 - static_cast<int>(i % 7 + 1)) % 95);
+      if (c >= 32 && c < 127)
+        raw[i] = static_cast<char>(32 + (c - 32 + 95 - static_cast<int>(i % 7 + 1)) % 95);
     }
     raw.assign(raw.rbegin(), raw.rend());
   }
@@ -183,7 +191,9 @@ void CDbField::SetText(const std::string& text) {
   std::memcpy(p, oem.data(), std::min(len, oem.size()));
 }
 
-long CDbField::GetInt() const { return m_pField != nullptr ? f4int(m_pField) : 0; }
+long CDbField::GetInt() const {
+  return m_pField != nullptr ? f4int(m_pField) : 0;
+}
 
 void CDbField::SetInt(long value) {
   if (m_pField != nullptr) c4ltoa45(value, f4ptr(m_pField), static_cast<int>(f4len(m_pField)));
@@ -260,7 +270,9 @@ CChargeList::~CChargeList() {
   }
 }
 
-void CChargeList::ResetError() { code4clearError(&m_Code); }
+void CChargeList::ResetError() {
+  code4clearError(&m_Code);
+}
 
 bool CChargeList::IsOpen() const {
   std::lock_guard<std::recursive_mutex> hold(m_Lock);
@@ -681,7 +693,9 @@ float CChargeList::GetUnitPrice() const {
   return m_fUnitPrice;
 }
 
-CDbField& CChargeList::GetField(int i) { return m_Fields[(i >= 0 && i < kFieldCount) ? i : kDatum]; }
+CDbField& CChargeList::GetField(int i) {
+  return m_Fields[(i >= 0 && i < kFieldCount) ? i : kDatum];
+}
 
 void CChargeList::ClearCurrent() {
   std::lock_guard<std::recursive_mutex> hold(m_Lock);

@@ -13,10 +13,10 @@
 
 // One charged call (charge indication with a duration).
 struct DeviceChargeRecord {
-  std::string msn;      // outgoing MSN text of the port, '#' removed
-  std::string number;   // called number as the device reports it
-  uint32_t slot = 0;    // the port
-  uint32_t units = 0;   // tariff units
+  std::string msn;        // outgoing MSN text of the port, '#' removed
+  std::string number;     // called number as the device reports it
+  uint32_t slot = 0;      // the port
+  uint32_t units = 0;     // tariff units
   uint32_t duration = 0;  // seconds
   std::time_t start = 0;  // start of the call
 };

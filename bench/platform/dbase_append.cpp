@@ -23,26 +23,28 @@ const Field4Info kFields[] = {{"DATUM", 'C', 16, 0}, {"SLOT", 'N', 1, 0}, {"NUMM
 const Tag4Info kTags[] = {{"T_DATE", "DATUM", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
 constexpr size_t kRecordLen = 1 + 16 + 1 + 30 + 6 + 6 + 32;
 
+// The folder's name stays valid until the exit handler has removed it.
+char gFolder[64] = "/tmp/bench-dbase-XXXXXX";
+
 std::string Folder() {
-  static const std::string dir = [] {
-    char templ[] = "/tmp/bench-dbase-XXXXXX";
-    const char* made = ::mkdtemp(templ);
-    if (made == nullptr) std::abort();
+  static const bool made = [] {
+    if (::mkdtemp(gFolder) == nullptr) std::abort();
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(Folder(), ec);
+      std::filesystem::remove_all(gFolder, ec);
     });
-    return std::string(made);
+    return true;
   }();
-  return dir;
+  (void)made;
+  return gFolder;
 }
 
 // The fixed-width record of row i, as the table stores it.
 void MakeRecord(int i, char* rec) {
   std::memset(rec, ' ', kRecordLen);
   char datum[17];
-  std::snprintf(datum, sizeof datum, "2004/%02d/%02d %02d/%02d", i / 8640 % 12 + 1, i / 288 % 28 + 1, i / 12 % 24,
-                i % 12 * 5);
+  std::snprintf(datum, sizeof datum, "2004/%02d/%02d %02d/%02d", i / 8640 % 12 + 1, i / 288 % 28 + 1,
+                i / 12 % 24, i % 12 * 5);
   std::memcpy(rec + 1, datum, 16);
   rec[17] = static_cast<char>('0' + i % 4);
   std::memcpy(rec + 18, "0301234567", 10);
@@ -120,10 +122,18 @@ void RunFloor(benchmark::State& state, bool sync_each) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_TableAppendRead(benchmark::State& state) { RunTable(state, false); }
-void BM_FloorFwriteFread(benchmark::State& state) { RunFloor(state, false); }
-void BM_TableAppendFlushEachRead(benchmark::State& state) { RunTable(state, true); }
-void BM_FloorFwriteSyncEachFread(benchmark::State& state) { RunFloor(state, true); }
+void BM_TableAppendRead(benchmark::State& state) {
+  RunTable(state, false);
+}
+void BM_FloorFwriteFread(benchmark::State& state) {
+  RunFloor(state, false);
+}
+void BM_TableAppendFlushEachRead(benchmark::State& state) {
+  RunTable(state, true);
+}
+void BM_FloorFwriteSyncEachFread(benchmark::State& state) {
+  RunFloor(state, true);
+}
 
 BENCHMARK(BM_TableAppendRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FloorFwriteFread)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -14,18 +14,20 @@
 
 namespace {
 
+// The folder's name stays valid until the exit handler has removed it.
+char gFolder[64] = "/tmp/fuzz-dbase-XXXXXX";
+
 std::string Folder() {
-  static const std::string dir = [] {
-    char templ[] = "/tmp/fuzz-dbase-XXXXXX";
-    const char* made = ::mkdtemp(templ);
-    if (made == nullptr) std::abort();
+  static const bool made = [] {
+    if (::mkdtemp(gFolder) == nullptr) std::abort();
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(Folder(), ec);
+      std::filesystem::remove_all(gFolder, ec);
     });
-    return std::string(made);
+    return true;
   }();
-  return dir;
+  (void)made;
+  return gFolder;
 }
 
 void Put(const std::string& path, const uint8_t* data, size_t size) {

@@ -149,14 +149,17 @@ Code4& TableEngine() {
 }
 
 int code4initLow(Code4* code, const char*, long version, long struct_size, int) {
-  if (code == nullptr || version != Code4::kVersion || struct_size != static_cast<long>(sizeof(Code4))) return -1;
+  if (code == nullptr || version != Code4::kVersion || struct_size != static_cast<long>(sizeof(Code4)))
+    return -1;
   code->errorCode = 0;
   code->accessMode = Code4::kAccessShared;
   code->initialised = true;
   return 0;
 }
 
-int code4lastError(Code4*) { return tls_last_error; }
+int code4lastError(Code4*) {
+  return tls_last_error;
+}
 
 void code4clearError(Code4* code) {
   if (code != nullptr) code->errorCode = 0;
@@ -236,7 +239,9 @@ Tag4* i4tag(Index4* index, const char* name) {
   return nullptr;
 }
 
-const char* t4filter(Tag4* tag) { return tag != nullptr ? tag->tag->filter().c_str() : ""; }
+const char* t4filter(Tag4* tag) {
+  return tag != nullptr ? tag->tag->filter().c_str() : "";
+}
 
 void d4tagSelect(Data4* d, Tag4* tag) {
   if (d == nullptr) return;
@@ -312,7 +317,9 @@ long d4recCountDo(Data4* d) {
   return static_cast<long>(d->dbf.record_count());
 }
 
-long d4recNoLow(Data4* d) { return d == nullptr ? -1 : static_cast<long>(d->recno); }
+long d4recNoLow(Data4* d) {
+  return d == nullptr ? -1 : static_cast<long>(d->recno);
+}
 
 int d4deleted(Data4* d) {
   return d != nullptr && !d->record.empty() && d->record[0] == dbf::kRowDeleted ? 1 : 0;
@@ -349,9 +356,13 @@ int d4flush(Data4* d) {
   return rc == db::kOk ? db::kOk : Fail(d->code, rc);
 }
 
-char* f4ptr(Field4* f) { return f == nullptr ? nullptr : f->data->record.data() + f->offset; }
+char* f4ptr(Field4* f) {
+  return f == nullptr ? nullptr : f->data->record.data() + f->offset;
+}
 
-unsigned long f4len(Field4* f) { return f == nullptr ? 0 : static_cast<unsigned long>(f->len); }
+unsigned long f4len(Field4* f) {
+  return f == nullptr ? 0 : static_cast<unsigned long>(f->len);
+}
 
 long f4int(Field4* f) {
   if (f == nullptr) return 0;
@@ -398,7 +409,9 @@ int d4delete(Data4* d) {
   return db::kOk;
 }
 
-int d4unlock(Data4* d) { return d == nullptr ? -1 : db::kOk; }
+int d4unlock(Data4* d) {
+  return d == nullptr ? -1 : db::kOk;
+}
 
 int d4pack(Data4* d) {
   if (d == nullptr) return -1;

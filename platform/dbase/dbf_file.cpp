@@ -60,7 +60,9 @@ std::vector<uint8_t> BuildDbfHeader(const std::vector<DbfField>& fields, uint32_
   return h;
 }
 
-DbfFile::~DbfFile() { Close(); }
+DbfFile::~DbfFile() {
+  Close();
+}
 
 void DbfFile::Close() {
   if (fd_ >= 0) {
@@ -176,7 +178,8 @@ int DbfFile::RefreshCount() {
   if (!ReadAllAt(fd_, b, 4, dbf::kOffRecCount)) return kErrRead;
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return kErrRead;
-  uint64_t room = (static_cast<uint64_t>(st.st_size) - std::min<uint64_t>(st.st_size, header_len_)) / record_len_;
+  uint64_t room =
+      (static_cast<uint64_t>(st.st_size) - std::min<uint64_t>(st.st_size, header_len_)) / record_len_;
   record_count_ = static_cast<uint32_t>(std::min<uint64_t>(GetU32(b), room));
   return kOk;
 }
@@ -256,7 +259,8 @@ int DbfFile::SetMdxFlags(bool on, const std::vector<int>& tagged_fields) {
                            tagged_fields.end())
                     ? 1
                     : 0;
-    if (!WriteAllAt(fd_, &f, 1, dbf::kHeaderSize + i * dbf::kFieldSize + dbf::kFieldOffMdxFlag)) return kErrWrite;
+    if (!WriteAllAt(fd_, &f, 1, dbf::kHeaderSize + i * dbf::kFieldSize + dbf::kFieldOffMdxFlag))
+      return kErrWrite;
   }
   mdx_flag_ = on;
   return kOk;

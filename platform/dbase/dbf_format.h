@@ -9,14 +9,14 @@ namespace platform::dbase {
 
 // Result codes of the table layer (the engine's error byte).
 constexpr int kOk = 0;
-constexpr int kEof = 3;         // no (further) row
-constexpr int kNoFile = 70;     // the file does not exist
+constexpr int kEof = 3;      // no (further) row
+constexpr int kNoFile = 70;  // the file does not exist
 constexpr int kErrCreate = -20;
 constexpr int kErrLock = -50;
 constexpr int kErrOpen = -60;
 constexpr int kErrRead = -70;
 constexpr int kErrWrite = -80;
-constexpr int kErrData = -210;  // the table file is not a dBASE table
+constexpr int kErrData = -210;   // the table file is not a dBASE table
 constexpr int kErrIndex = -310;  // the index file is damaged or does not match
 
 // .dbf: a 32-byte header, 32-byte field descriptors, 0x0D, then the records;
@@ -25,12 +25,12 @@ namespace dbf {
 constexpr uint8_t kVersion = 0x03;
 constexpr size_t kHeaderSize = 32;
 constexpr size_t kOffVersion = 0;
-constexpr size_t kOffDate = 1;       // YY (since 1900), MM, DD
-constexpr size_t kOffRecCount = 4;   // u32 little-endian
-constexpr size_t kOffHeaderLen = 8;  // u16
-constexpr size_t kOffRecordLen = 10; // u16, including the delete flag
-constexpr size_t kOffMdxFlag = 28;   // 1 = a production .mdx belongs to the table
-constexpr size_t kOffLanguage = 29;  // language driver
+constexpr size_t kOffDate = 1;        // YY (since 1900), MM, DD
+constexpr size_t kOffRecCount = 4;    // u32 little-endian
+constexpr size_t kOffHeaderLen = 8;   // u16
+constexpr size_t kOffRecordLen = 10;  // u16, including the delete flag
+constexpr size_t kOffMdxFlag = 28;    // 1 = a production .mdx belongs to the table
+constexpr size_t kOffLanguage = 29;   // language driver
 constexpr uint8_t kLanguageCp850 = 0x02;
 constexpr size_t kFieldSize = 32;
 constexpr size_t kFieldOffType = 11;
@@ -60,10 +60,10 @@ constexpr size_t kDataNameLen = 16;
 constexpr size_t kOffBlockPages = 20;  // u16
 constexpr size_t kOffBlockBytes = 22;  // u16
 constexpr size_t kOffProduction = 24;
-constexpr size_t kOffTagSlots = 25;  // 48
+constexpr size_t kOffTagSlots = 25;     // 48
 constexpr size_t kOffTagEntryLen = 26;  // 32
-constexpr size_t kOffTagsInUse = 28;  // u16
-constexpr size_t kOffPageCount = 32;  // u32: pages in the file (next free page)
+constexpr size_t kOffTagsInUse = 28;    // u16
+constexpr size_t kOffPageCount = 32;    // u32: pages in the file (next free page)
 constexpr size_t kOffFreeList = 36;
 constexpr size_t kOffUpdated = 44;
 constexpr size_t kTagTableOffset = 544;
@@ -71,7 +71,7 @@ constexpr size_t kTagEntrySize = 32;
 constexpr size_t kMaxTags = 47;
 // Tag table entry.
 constexpr size_t kEntOffHeaderPage = 0;  // u32
-constexpr size_t kEntOffName = 4;  // 11 bytes
+constexpr size_t kEntOffName = 4;        // 11 bytes
 constexpr size_t kTagNameLen = 11;
 constexpr size_t kEntOffKeyFormat = 15;
 constexpr size_t kEntOffKeyType = 20;
@@ -82,7 +82,7 @@ constexpr size_t kTagOffRoot = 0;  // u32 page of the root block
 constexpr size_t kTagOffPages = 4;
 constexpr size_t kTagOffKeyFormat = 8;
 constexpr size_t kTagOffKeyType = 9;
-constexpr size_t kTagOffKeyLen = 12;  // u16
+constexpr size_t kTagOffKeyLen = 12;   // u16
 constexpr size_t kTagOffMaxKeys = 14;  // u16
 constexpr size_t kTagOffItemLen = 18;  // u16
 constexpr size_t kTagOffUnique = 23;
@@ -98,10 +98,12 @@ constexpr size_t kMaxKeyLen = 100;
 constexpr int kMaxDepth = 24;
 }  // namespace mdx
 
-inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint16_t GetU16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 inline uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 inline void PutU16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);

@@ -84,7 +84,8 @@ void MdxTag::Touch(int id) {
 
 bool MdxTag::First(Cursor& c) const {
   int id = root_;
-  while (!nodes_[static_cast<size_t>(id)].leaf) id = static_cast<int>(nodes_[static_cast<size_t>(id)].ptrs[0]);
+  while (!nodes_[static_cast<size_t>(id)].leaf)
+    id = static_cast<int>(nodes_[static_cast<size_t>(id)].ptrs[0]);
   while (id >= 0 && nodes_[static_cast<size_t>(id)].keys.empty()) id = nodes_[static_cast<size_t>(id)].next;
   if (id < 0) return false;
   c.leaf = id;
@@ -97,11 +98,13 @@ bool MdxTag::Seek(const std::string& key, uint32_t recno, Cursor& c) const {
   int id = root_;
   while (!nodes_[static_cast<size_t>(id)].leaf) {
     const Node& n = nodes_[static_cast<size_t>(id)];
-    size_t slot = static_cast<size_t>(std::lower_bound(n.keys.begin(), n.keys.end(), key, before) - n.keys.begin());
+    size_t slot =
+        static_cast<size_t>(std::lower_bound(n.keys.begin(), n.keys.end(), key, before) - n.keys.begin());
     id = static_cast<int>(n.ptrs[slot]);
   }
   const Node& leaf = nodes_[static_cast<size_t>(id)];
-  size_t pos = static_cast<size_t>(std::lower_bound(leaf.keys.begin(), leaf.keys.end(), key, before) - leaf.keys.begin());
+  size_t pos = static_cast<size_t>(std::lower_bound(leaf.keys.begin(), leaf.keys.end(), key, before) -
+                                   leaf.keys.begin());
   // Equal keys may continue in the following leaves.
   while (id >= 0) {
     const Node& n = nodes_[static_cast<size_t>(id)];
@@ -127,7 +130,8 @@ bool MdxTag::Step(Cursor& c, long n) const {
       ++c.pos;
     } else {
       int id = cur.next;
-      while (id >= 0 && nodes_[static_cast<size_t>(id)].keys.empty()) id = nodes_[static_cast<size_t>(id)].next;
+      while (id >= 0 && nodes_[static_cast<size_t>(id)].keys.empty())
+        id = nodes_[static_cast<size_t>(id)].next;
       if (id < 0) return false;
       c.leaf = id;
       c.pos = 0;
@@ -139,7 +143,8 @@ bool MdxTag::Step(Cursor& c, long n) const {
       --c.pos;
     } else {
       int id = nodes_[static_cast<size_t>(c.leaf)].prev;
-      while (id >= 0 && nodes_[static_cast<size_t>(id)].keys.empty()) id = nodes_[static_cast<size_t>(id)].prev;
+      while (id >= 0 && nodes_[static_cast<size_t>(id)].keys.empty())
+        id = nodes_[static_cast<size_t>(id)].prev;
       if (id < 0) return false;
       c.leaf = id;
       c.pos = nodes_[static_cast<size_t>(id)].keys.size() - 1;
@@ -157,7 +162,9 @@ std::string MdxTag::KeyOf(const std::vector<char>& record) const {
 
 // ---- MdxFile ----
 
-MdxFile::~MdxFile() { Close(); }
+MdxFile::~MdxFile() {
+  Close();
+}
 
 void MdxFile::Close() {
   if (fd_ >= 0) ::close(fd_);
@@ -185,19 +192,21 @@ void MdxFile::InsertTree(MdxTag& t, const std::string& key, uint32_t recno) {
   int id = t.root_;
   while (!t.nodes_[static_cast<size_t>(id)].leaf) {
     auto& n = t.nodes_[static_cast<size_t>(id)];
-    size_t slot = static_cast<size_t>(
-        std::upper_bound(n.keys.begin(), n.keys.end(), key,
-                         [&](const std::string& a, const std::string& b) { return t.CompareKeys(a, b) < 0; }) -
-        n.keys.begin());
+    size_t slot = static_cast<size_t>(std::upper_bound(n.keys.begin(), n.keys.end(), key,
+                                                       [&](const std::string& a, const std::string& b) {
+                                                         return t.CompareKeys(a, b) < 0;
+                                                       }) -
+                                      n.keys.begin());
     path.emplace_back(id, slot);
     id = static_cast<int>(n.ptrs[slot]);
   }
   {
     auto& leaf = t.nodes_[static_cast<size_t>(id)];
-    size_t pos = static_cast<size_t>(
-        std::upper_bound(leaf.keys.begin(), leaf.keys.end(), key,
-                         [&](const std::string& a, const std::string& b) { return t.CompareKeys(a, b) < 0; }) -
-        leaf.keys.begin());
+    size_t pos = static_cast<size_t>(std::upper_bound(leaf.keys.begin(), leaf.keys.end(), key,
+                                                      [&](const std::string& a, const std::string& b) {
+                                                        return t.CompareKeys(a, b) < 0;
+                                                      }) -
+                                     leaf.keys.begin());
     leaf.keys.insert(leaf.keys.begin() + static_cast<std::ptrdiff_t>(pos), key);
     leaf.ptrs.insert(leaf.ptrs.begin() + static_cast<std::ptrdiff_t>(pos), recno);
     ++t.count_;
@@ -316,7 +325,8 @@ void MdxFile::EncodeHeader(std::vector<uint8_t>& b) const {
     uint8_t* e = &b[mdx::kTagTableOffset + i * mdx::kTagEntrySize];
     PutU32(e + mdx::kEntOffHeaderPage, t.header_page_);
     PutText(e + mdx::kEntOffName, t.name_, mdx::kTagNameLen);
-    e[mdx::kEntOffKeyFormat] = static_cast<uint8_t>(mdx::kKeyFormatField | (t.descending_ ? mdx::kKeyFormatDescending : 0));
+    e[mdx::kEntOffKeyFormat] =
+        static_cast<uint8_t>(mdx::kKeyFormatField | (t.descending_ ? mdx::kKeyFormatDescending : 0));
     e[mdx::kEntOffKeyType] = 'C';
   }
 }
@@ -325,7 +335,8 @@ void MdxFile::EncodeTagHeader(const MdxTag& t, std::vector<uint8_t>& b) const {
   b.assign(block_bytes(), 0);
   PutU32(&b[mdx::kTagOffRoot], t.nodes_[static_cast<size_t>(t.root_)].page);
   PutU32(&b[mdx::kTagOffPages], page_count_);
-  b[mdx::kTagOffKeyFormat] = static_cast<uint8_t>(mdx::kKeyFormatField | (t.descending_ ? mdx::kKeyFormatDescending : 0));
+  b[mdx::kTagOffKeyFormat] =
+      static_cast<uint8_t>(mdx::kKeyFormatField | (t.descending_ ? mdx::kKeyFormatDescending : 0));
   b[mdx::kTagOffKeyType] = 'C';
   PutU16(&b[mdx::kTagOffKeyLen], static_cast<uint16_t>(t.key_len_));
   PutU16(&b[mdx::kTagOffMaxKeys], static_cast<uint16_t>(t.max_keys_));
@@ -386,7 +397,8 @@ int MdxFile::Open(const std::string& path, const DbfFile& dbf) {
   int rc = kOk;
   struct stat st {};
   std::vector<uint8_t> h(mdx::kHeaderPages * mdx::kPageSize);
-  if (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) < h.size() || !ReadAllAt(fd, h.data(), h.size(), 0))
+  if (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) < h.size() ||
+      !ReadAllAt(fd, h.data(), h.size(), 0))
     rc = kErrIndex;
   uint64_t file_size = static_cast<uint64_t>(st.st_size);
   if (rc == kOk) {
@@ -418,7 +430,8 @@ int MdxFile::Open(const std::string& path, const DbfFile& dbf) {
 }
 
 int MdxFile::LoadTag(MdxTag& t, uint64_t file_size) {
-  if (t.header_page_ < mdx::kHeaderPages || uint64_t{t.header_page_} * mdx::kPageSize + block_bytes() > file_size)
+  if (t.header_page_ < mdx::kHeaderPages ||
+      uint64_t{t.header_page_} * mdx::kPageSize + block_bytes() > file_size)
     return kErrIndex;
   std::vector<uint8_t> b(block_bytes());
   if (!ReadAllAt(fd_, b.data(), b.size(), uint64_t{t.header_page_} * mdx::kPageSize)) return kErrIndex;

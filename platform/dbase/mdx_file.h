@@ -107,8 +107,8 @@ class MdxFile {
   void EncodeTagHeader(const MdxTag& t, std::vector<uint8_t>& block) const;
   void EncodeNode(const MdxTag& t, const MdxTag::Node& n, std::vector<uint8_t>& block) const;
   int LoadTag(MdxTag& t, uint64_t file_size);
-  int LoadNode(MdxTag& t, uint32_t page, int depth, int& leaf_depth, std::vector<bool>& seen, uint64_t file_size,
-               int& node_id, std::string& first, std::string& last);
+  int LoadNode(MdxTag& t, uint32_t page, int depth, int& leaf_depth, std::vector<bool>& seen,
+               uint64_t file_size, int& node_id, std::string& first, std::string& last);
   int Verify(MdxTag& t, const DbfFile& dbf) const;
   void InsertTree(MdxTag& t, const std::string& key, uint32_t recno);
   uint32_t AllocPage();

@@ -53,8 +53,11 @@ void MakeTable(const std::string& path, const std::vector<Field4Info>& fields,
   d4close(d);
 }
 
-const std::vector<Field4Info> kCurrent = {
-    {"DATUM", 'C', 19, 0}, {"SLOT", 'N', 1, 0}, {"NUMMER", 'C', 30, 0}, {"ENTG", 'N', 1, 0}, {"MSN", 'C', 30, 0}};
+const std::vector<Field4Info> kCurrent = {{"DATUM", 'C', 19, 0},
+                                          {"SLOT", 'N', 1, 0},
+                                          {"NUMMER", 'C', 30, 0},
+                                          {"ENTG", 'N', 1, 0},
+                                          {"MSN", 'C', 30, 0}};
 const std::vector<Field4Info> kOld = {
     {"DATUM", 'C', 19, 0}, {"SLOT", 'N', 1, 0}, {"NUMMER", 'C', 30, 0}, {"ENTG", 'N', 1, 0}};
 
@@ -163,7 +166,8 @@ TEST_F(CallDatabaseTest, FormatCheck) {
 
 TEST_F(CallDatabaseTest, UpgradeCopiesThreeRowsInDateOrder) {
   MakeTable(path_, kOld,
-            {{"2004/05/12 18/30", "1", "333", "0"}, {"2002/01/01 00/00", "0", "111", "1"},
+            {{"2004/05/12 18/30", "1", "333", "0"},
+             {"2002/01/01 00/00", "0", "111", "1"},
              {"2003/07/01 09/00", "0", "222", "0"}});
   std::string old_bytes = testsupport::ReadFileBytes(path_);
   platform::VirtualClock clock;

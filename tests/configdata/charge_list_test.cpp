@@ -56,8 +56,11 @@ void MakeTable(const std::string& path, const std::vector<Field4Info>& fields,
   d4close(d);
 }
 
-const std::vector<Field4Info> kOldFields = {
-    {"DATUM", 'C', 16, 0}, {"SLOT", 'N', 1, 0}, {"NUMMER", 'C', 30, 0}, {"DAUER", 'N', 6, 0}, {"EINH", 'N', 6, 0}};
+const std::vector<Field4Info> kOldFields = {{"DATUM", 'C', 16, 0},
+                                            {"SLOT", 'N', 1, 0},
+                                            {"NUMMER", 'C', 30, 0},
+                                            {"DAUER", 'N', 6, 0},
+                                            {"EINH", 'N', 6, 0}};
 
 class ChargeListTest : public ::testing::Test {
  protected:
@@ -173,8 +176,9 @@ TEST_F(ChargeListTest, DamagedIndexIsDeletedAndRebuilt) {
 TEST_F(ChargeListTest, BothDatumFormsReadTheSame) {
   std::vector<Field4Info> fields = kOldFields;
   fields.push_back({"MSN", 'C', 32, 0});
-  MakeTable(path_, fields,
-            {{"05/06/2004 12/30", "1", "030", "60", "2", ""}, {"2004/06/05 12/30", "1", "030", "60", "2", ""}});
+  MakeTable(
+      path_, fields,
+      {{"05/06/2004 12/30", "1", "030", "60", "2", ""}, {"2004/06/05 12/30", "1", "030", "60", "2", ""}});
   CChargeList list;
   ASSERT_TRUE(list.Open(path_));
   auto rows = ReadAll(list);
@@ -185,8 +189,9 @@ TEST_F(ChargeListTest, BothDatumFormsReadTheSame) {
 
 TEST(ChargeRecordTest, NumberIsCutAtAHashThatFollowsADigit) {
   const std::pair<const char*, const char*> cases[] = {
-      {"030#5", "030"}, {"#31#030", "#31"}, {"##5#1", "##5"}, {"0301234", "0301234"}, {"", ""},
-      {"123456789012345678901234567890123", "123456789012345678901234567890"}};
+      {"030#5", "030"}, {"#31#030", "#31"},
+      {"##5#1", "##5"}, {"0301234", "0301234"},
+      {"", ""},         {"123456789012345678901234567890123", "123456789012345678901234567890"}};
   for (const auto& [in, out] : cases) {
     CChargeRecord rec;
     rec.SetNumber(in);
@@ -236,7 +241,8 @@ TEST_F(ChargeListTest, ExportWritesHeaderBlankLineAndRows) {
   CChargeList list;
   list.SetUnitPrice(0.12f);
   ASSERT_TRUE(list.Open(path_));
-  ASSERT_EQ(list.AppendRecord(CChargeRecord("", "0301234", 0, 0, 10, 3725, Local(2004, 6, 5, 12, 30, 0)), true), 0);
+  ASSERT_EQ(
+      list.AppendRecord(CChargeRecord("", "0301234", 0, 0, 10, 3725, Local(2004, 6, 5, 12, 30, 0)), true), 0);
   ASSERT_EQ(list.AppendRecord(CChargeRecord("", "040#9", 0, 2, 1, 5, Local(2004, 6, 4, 8, 0, 0)), true), 0);
   list.Close();
   std::string out = (home_.root() / "Export.txt").string();
@@ -313,7 +319,9 @@ TEST_F(ChargeListTest, AppendKeepsTheReadersPlace) {
   CChargeList list;
   ASSERT_TRUE(list.Open(path_));
   for (int d = 1; d <= 3; ++d)
-    ASSERT_EQ(list.AppendRecord(CChargeRecord("", std::to_string(d), 0, 0, 1, 1, Local(2004, 1, d, 0, 0, 0)), true), 0);
+    ASSERT_EQ(
+        list.AppendRecord(CChargeRecord("", std::to_string(d), 0, 0, 1, 1, Local(2004, 1, d, 0, 0, 0)), true),
+        0);
   CChargeRecord rec;
   ASSERT_GT(list.ReadFirst(rec), 0);
   EXPECT_EQ(rec.GetNumber(), "1");

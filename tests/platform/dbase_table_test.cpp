@@ -22,7 +22,8 @@ using platform::dbase::kErrIndex;
 using platform::dbase::kNoFile;
 using platform::dbase::kOk;
 
-const Field4Info kFields[] = {{"DATUM", 'C', 16, 0}, {"NUMMER", 'C', 30, 0}, {"DAUER", 'N', 6, 0}, {nullptr, 0, 0, 0}};
+const Field4Info kFields[] = {
+    {"DATUM", 'C', 16, 0}, {"NUMMER", 'C', 30, 0}, {"DAUER", 'N', 6, 0}, {nullptr, 0, 0, 0}};
 const Tag4Info kTags[] = {{"T_DATE", "DATUM", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
 
 void SetText(Field4* f, const std::string& s) {
@@ -115,7 +116,7 @@ TEST_F(DbaseTableTest, RowsComeBackInTagOrderAfterReopen) {
   EXPECT_EQ(d4recCountDo(d), 4);
   // Record order first.
   EXPECT_EQ(Dates(d), (std::vector<std::string>{"2004/06/05 12/30", "2003/01/01 08/00", "2005/12/24 18/00",
-                                                 "2003/01/01 08/00"}));
+                                                "2003/01/01 08/00"}));
   Index4* index = i4open(d, nullptr);
   ASSERT_NE(index, nullptr);
   Tag4* tag = i4tag(index, "T_DATE");
@@ -131,7 +132,7 @@ TEST_F(DbaseTableTest, RowsComeBackInTagOrderAfterReopen) {
   Append(d, "2004/01/01 00/00", "070555", 1);
   EXPECT_EQ(d4recNoLow(d), 5);
   EXPECT_EQ(Dates(d), (std::vector<std::string>{"2003/01/01 08/00", "2003/01/01 08/00", "2004/01/01 00/00",
-                                                 "2004/06/05 12/30", "2005/12/24 18/00"}));
+                                                "2004/06/05 12/30", "2005/12/24 18/00"}));
   ASSERT_EQ(d4goLow(d, 3, 1), kOk);
   EXPECT_EQ(f4int(d4field(d, "DAUER")), 3725);
   EXPECT_EQ(GetText(d4field(d, "NUMMER")), "050333");
@@ -175,7 +176,11 @@ TEST_F(DbaseTableTest, DamagedOrStaleIndexGivesMinus310) {
   const Case cases[] = {
       {"truncated", [](std::string& b) { b.resize(1000); }},
       {"bad version", [](std::string& b) { b[0] = 9; }},
-      {"root out of the file", [](std::string& b) { b[4 * 512] = 0x7f; b[4 * 512 + 3] = 0x7f; }},
+      {"root out of the file",
+       [](std::string& b) {
+         b[4 * 512] = 0x7f;
+         b[4 * 512 + 3] = 0x7f;
+       }},
       {"key changed", [](std::string& b) { b[6 * 512 + 8 + 4] = 'X'; }},
       {"key count too high", [](std::string& b) { b[6 * 512] = static_cast<char>(0xff); }},
   };
@@ -212,8 +217,8 @@ TEST_F(DbaseTableTest, HeaderFlagsTheProductionIndexAndCp850) {
   EXPECT_EQ(bytes[0], 0x03);
   EXPECT_EQ(bytes[28], 0x01);
   EXPECT_EQ(bytes[29], 0x02);
-  EXPECT_EQ(bytes[32 + 31], 0x01);       // DATUM carries a tag
-  EXPECT_EQ(bytes[64 + 31], 0x00);       // NUMMER does not
+  EXPECT_EQ(bytes[32 + 31], 0x01);  // DATUM carries a tag
+  EXPECT_EQ(bytes[64 + 31], 0x00);  // NUMMER does not
   EXPECT_EQ(bytes.back(), 0x1A);
   std::string mdx = testsupport::ReadFileBytes(MdxPath());
   ASSERT_GE(mdx.size(), 2048u);
@@ -269,8 +274,8 @@ TEST(DbaseNumberTest, NumbersRightAlignedAndRead) {
     int len;
     const char* text;
   };
-  const Case cases[] = {{7, 6, "     7"}, {-42, 6, "   -42"}, {3725, 4, "3725"}, {12345, 4, "****"},
-                        {5, -3, "005"},   {0, 1, "0"}};
+  const Case cases[] = {{7, 6, "     7"},   {-42, 6, "   -42"}, {3725, 4, "3725"},
+                        {12345, 4, "****"}, {5, -3, "005"},     {0, 1, "0"}};
   for (const Case& c : cases) {
     std::string out(static_cast<size_t>(c.len < 0 ? -c.len : c.len), '?');
     c4ltoa45(c.value, out.data(), c.len);
@@ -308,7 +313,8 @@ TEST_F(DbaseTableTest, OgrinfoListsTheRows) {
   // The deleted row is not listed.
   EXPECT_EQ(out.find("2004/06/03"), std::string::npos) << out;
   size_t listed = 0;
-  for (size_t at = out.find("OGRFeature("); at != std::string::npos; at = out.find("OGRFeature(", at + 1)) ++listed;
+  for (size_t at = out.find("OGRFeature("); at != std::string::npos; at = out.find("OGRFeature(", at + 1))
+    ++listed;
   EXPECT_EQ(listed, 2u) << out;
 }
 
