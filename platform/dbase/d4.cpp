@@ -15,7 +15,7 @@ using platform::dbase::DbfField;
 using platform::dbase::DbfFile;
 using platform::dbase::MdxFile;
 using platform::dbase::MdxTag;
-using platform::dbase::MdxTagSpec;
+using platform::dbase::MdxTagDef;
 namespace dbf = platform::dbase::dbf;
 namespace db = platform::dbase;
 
@@ -107,18 +107,18 @@ int ReadRow(Data4* d, uint32_t recno) {
   return db::kOk;
 }
 
-std::vector<MdxTagSpec> SpecsOf(const Tag4Info* tags) {
-  std::vector<MdxTagSpec> specs;
+std::vector<MdxTagDef> DefsOf(const Tag4Info* tags) {
+  std::vector<MdxTagDef> defs;
   for (const Tag4Info* t = tags; t != nullptr && t->name != nullptr; ++t) {
-    MdxTagSpec s;
+    MdxTagDef s;
     s.name = t->name;
     s.expression = t->expression != nullptr ? t->expression : "";
     s.filter = t->filter != nullptr ? t->filter : "";
     s.unique = t->unique != 0;
     s.descending = t->descending != 0;
-    specs.push_back(std::move(s));
+    defs.push_back(std::move(s));
   }
-  return specs;
+  return defs;
 }
 
 Index4* OpenIndex(Data4* d, int& rc) {
@@ -210,12 +210,12 @@ Data4* d4create(Code4* code, const char* path, const Field4Info* fields, const T
 
 Index4* i4create(Data4* d, const char*, const Tag4Info* tags) {
   if (d == nullptr) return nullptr;
-  std::vector<MdxTagSpec> specs = SpecsOf(tags);
+  std::vector<MdxTagDef> defs = DefsOf(tags);
   d->selected = nullptr;
   d->index.reset();
-  int rc = MdxFile::Create(d->mdx_path, d->dbf, specs);
+  int rc = MdxFile::Create(d->mdx_path, d->dbf, defs);
   std::vector<int> tagged;
-  for (const auto& s : specs) tagged.push_back(d->dbf.FindField(s.expression));
+  for (const auto& s : defs) tagged.push_back(d->dbf.FindField(s.expression));
   if (rc == db::kOk) rc = d->dbf.SetMdxFlags(true, tagged);
   Index4* index = rc == db::kOk ? OpenIndex(d, rc) : nullptr;
   if (index == nullptr) Fail(d->code, rc == db::kOk ? db::kErrCreate : rc);
@@ -415,15 +415,15 @@ int d4unlock(Data4* d) {
 
 int d4pack(Data4* d) {
   if (d == nullptr) return -1;
-  std::vector<MdxTagSpec> specs;
+  std::vector<MdxTagDef> defs;
   if (d->index != nullptr) {
     for (size_t i = 0; i < d->index->mdx.tag_count(); ++i) {
       const MdxTag* t = d->index->mdx.tag(i);
-      MdxTagSpec s;
+      MdxTagDef s;
       s.name = t->name();
       s.expression = t->expression();
       s.filter = t->filter();
-      specs.push_back(std::move(s));
+      defs.push_back(std::move(s));
     }
   }
   d->selected = nullptr;
@@ -432,8 +432,8 @@ int d4pack(Data4* d) {
   if (rc != db::kOk) return Fail(d->code, rc);
   d->recno = 0;
   d->record.assign(d->dbf.record_len(), ' ');
-  if (!specs.empty()) {
-    rc = MdxFile::Create(d->mdx_path, d->dbf, specs);
+  if (!defs.empty()) {
+    rc = MdxFile::Create(d->mdx_path, d->dbf, defs);
     if (rc == db::kOk) OpenIndex(d, rc);
     if (rc != db::kOk) return Fail(d->code, rc);
   }

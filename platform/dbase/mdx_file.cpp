@@ -265,13 +265,13 @@ void MdxFile::InsertTree(MdxTag& t, const std::string& key, uint32_t recno) {
   }
 }
 
-int MdxFile::Build(const DbfFile& dbf, const std::vector<MdxTagSpec>& specs, const std::string& data_name) {
-  if (specs.empty() || specs.size() > mdx::kMaxTags) return kErrCreate;
+int MdxFile::Build(const DbfFile& dbf, const std::vector<MdxTagDef>& defs, const std::string& data_name) {
+  if (defs.empty() || defs.size() > mdx::kMaxTags) return kErrCreate;
   tags_.clear();
   data_name_ = data_name;
   block_pages_ = mdx::kBlockPages;
   page_count_ = mdx::kHeaderPages;
-  for (const auto& s : specs) {
+  for (const auto& s : defs) {
     int f = dbf.FindField(Trim(s.expression));
     if (s.name.empty() || f < 0 || dbf.fields()[static_cast<size_t>(f)].type != 'C') return kErrCreate;
     const DbfField& field = dbf.fields()[static_cast<size_t>(f)];
@@ -374,7 +374,7 @@ int MdxFile::WriteAll(int fd) const {
   return kOk;
 }
 
-int MdxFile::Create(const std::string& path, const DbfFile& dbf, const std::vector<MdxTagSpec>& tags) {
+int MdxFile::Create(const std::string& path, const DbfFile& dbf, const std::vector<MdxTagDef>& tags) {
   MdxFile m;
   std::string base = dbf.path();
   size_t slash = base.find_last_of('/');

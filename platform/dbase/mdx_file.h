@@ -16,7 +16,7 @@
 
 namespace platform::dbase {
 
-struct MdxTagSpec {
+struct MdxTagDef {
   std::string name;
   std::string expression;  // a field name
   std::string filter;      // kept as text; a tag with a filter is not maintained
@@ -84,7 +84,7 @@ class MdxFile {
   MdxFile& operator=(const MdxFile&) = delete;
 
   // Writes a new index of `dbf`'s rows beside `path` and renames it over it.
-  static int Create(const std::string& path, const DbfFile& dbf, const std::vector<MdxTagSpec>& tags);
+  static int Create(const std::string& path, const DbfFile& dbf, const std::vector<MdxTagDef>& tags);
   // kOk, kNoFile or kErrIndex.
   int Open(const std::string& path, const DbfFile& dbf);
   void Close();
@@ -100,7 +100,7 @@ class MdxFile {
   int Sync();
 
  private:
-  int Build(const DbfFile& dbf, const std::vector<MdxTagSpec>& specs, const std::string& data_name);
+  int Build(const DbfFile& dbf, const std::vector<MdxTagDef>& defs, const std::string& data_name);
   int WriteAll(int fd) const;
   int WriteDirty();
   void EncodeHeader(std::vector<uint8_t>& block) const;
