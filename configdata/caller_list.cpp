@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/output.h"
+#include "platform/safe_time.h"
 
 namespace {
 
@@ -23,86 +24,13 @@ int PartAt(const std::string& s, size_t pos) {
   return v;
 }
 
-// False when any field had to change.
-bool Normalize(int& year, int& month, int& day, int& hour, int& minute, int& second) {
-  bool valid = true;
-  if (year > 2037) {
-    year = 2037;
-    valid = false;
-  }
-  if (year < 100) {
-    year = year < 38 ? 2000 + year : (year < 70 ? 1970 : 1900 + year);
-    valid = false;
-  }
-  while (month < 1) {
-    month += 12;
-    --year;
-    valid = false;
-  }
-  while (month > 12) {
-    month -= 12;
-    ++year;
-    valid = false;
-  }
-  if (month == 2) {
-    if (day > ((year % 4 == 0) ? 29 : 28)) {
-      day = 1;
-      month = 3;
-      valid = false;
-    }
-  } else if (month == 4 || month == 6 || month == 9 || month == 11) {
-    if (day > 30) {
-      day = 1;
-      ++month;
-      valid = false;
-    }
-  } else if (day > 31) {
-    day = 31;
-    valid = false;
-  }
-  auto clamp = [&valid](int& v, int hi) {
-    if (v < 0 || v > hi) {
-      v = v < 0 ? 0 : hi;
-      valid = false;
-    }
-  };
-  clamp(hour, 23);
-  clamp(minute, 59);
-  clamp(second, 59);
-  return valid;
-}
+std::time_t SafeTime(std::time_t t) { return CSafeTime(t).GetTime(); }
 
-std::time_t Build(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
+std::time_t SafeTimeFromParts(int year, int month, int day, int hour, int minute, int second) {
+  return CSafeTime(year, month, day, hour, minute, second, -1).GetTime();
 }
 
 }  // namespace
-
-std::time_t SafeTime(std::time_t t) {
-  std::tm tm{};
-  if (localtime_r(&t, &tm) == nullptr) return t;
-  int y = tm.tm_year + 1900, mo = tm.tm_mon + 1, d = tm.tm_mday, h = tm.tm_hour, mi = tm.tm_min,
-      s = tm.tm_sec;
-  Normalize(y, mo, d, h, mi, s);
-  return Build(y, mo, d, h, mi, s);
-}
-
-std::time_t SafeTimeFromParts(int year, int month, int day, int hour, int minute, int second) {
-  std::time_t raw = Build(year, month, day, hour, minute, second);
-  int y = year, mo = month, d = day, h = hour, mi = minute, s = second;
-  if (Normalize(y, mo, d, h, mi, s)) return raw;
-  // The system rolls overflowing fields into the next unit; that time is
-  // normalised once more.
-  return SafeTime(raw);
-}
 
 // ---- CCallRecord ----
 
@@ -339,8 +267,8 @@ bool CCallDatabase::AddRecord(const CCallRecord& record) {
   return ok;
 }
 
-bool CCallDatabase::AppendCaller(const DeviceCallerRecord& r) {
-  return AddRecord(CCallRecord(r.time, r.slot, r.msn, r.number, r.flag));
+void CCallDatabase::AddRecord(const devicelink::CallerEntry& e) {
+  AddRecord(CCallRecord(static_cast<std::time_t>(e.time), e.port, e.msnText, e.number, e.flag));
 }
 
 long CCallDatabase::GetRecordCount() {

@@ -3,7 +3,7 @@
 // with its production index.
 //
 // One CCallDatabase lives for the whole run. The device link appends from its
-// reader thread (AddRecord, or ICallerSink) while the caller-list and
+// reader thread (AddRecord, also through devicelink::ICallerSink) while the caller-list and
 // more-features pages read, count and delete on the UI thread: one lock
 // guards every member function. An append does not move a reader's position
 // and closes the table only when it opened it. Texts are Windows-1252.
@@ -15,7 +15,7 @@
 #include <string>
 
 #include "configdata/charge_list.h"
-#include "devicelink/device_sinks.h"
+#include "devicelink/device_object_sinks.h"
 #include "platform/dbase/d4.h"
 
 class CCallRecord {
@@ -52,13 +52,7 @@ class CCallRecord {
   std::string m_szMsn;
 };
 
-// Times from the device and from table rows: the calendar fields are clamped
-// (years to 2037, two-digit years, months carried into the year, days past a
-// month's end, hours 0-23, minutes and seconds 0-59) before the time is built.
-std::time_t SafeTimeFromParts(int year, int month, int day, int hour, int minute, int second);
-std::time_t SafeTime(std::time_t t);
-
-class CCallDatabase : public ICallerSink {
+class CCallDatabase : public devicelink::ICallerSink {
  public:
   static constexpr unsigned kProgressUpgrade = 60081;
 
@@ -90,7 +84,8 @@ class CCallDatabase : public ICallerSink {
   static const char* GetFieldName(int i);
   bool BindField(int i);
 
-  bool AppendCaller(const DeviceCallerRecord& record) override;
+  // The device object's caller record (reader thread); added as by AddRecord.
+  void AddRecord(const devicelink::CallerEntry& entry) override;
 
  private:
   enum { kDatum, kSlot, kNummer, kEntg, kMsn, kFieldCount };

@@ -537,9 +537,9 @@ int CChargeList::AppendRecord(const CChargeRecord& rec, bool keepOpen) {
   return rc;
 }
 
-bool CChargeList::AppendCharge(const DeviceChargeRecord& r) {
-  CChargeRecord rec(r.msn, r.number, 0, r.slot, r.units, r.duration, r.start);
-  return AppendRecord(rec, false) == kOk;
+void CChargeList::AppendRecord(const devicelink::ChargeEntry& e) {
+  CChargeRecord rec(e.msnText, e.number, 0, e.port, e.units, e.duration, static_cast<std::time_t>(e.time));
+  AppendRecord(rec, false);
 }
 
 bool CChargeList::DeleteAll() {

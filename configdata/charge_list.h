@@ -3,7 +3,7 @@
 // index, exported as text, and formatted for the call-data pages.
 //
 // One CChargeList lives for the whole run. The device link appends from its
-// reader thread (through IChargeSink) while the pages read, delete and export
+// reader thread (through devicelink::IChargeSink) while the pages read, delete and export
 // on the UI thread: one lock guards every member function, so each call is
 // atomic. An append does not move the position of a reader that has the
 // table open. Texts are Windows-1252; the table holds them as CP850.
@@ -15,7 +15,7 @@
 #include <mutex>
 #include <string>
 
-#include "devicelink/device_sinks.h"
+#include "devicelink/device_object_sinks.h"
 #include "platform/dbase/d4.h"
 
 // A table field: text fields read with trailing blanks removed and converted
@@ -98,7 +98,7 @@ class CChargeRecord {
   std::string m_szMsn;
 };
 
-class CChargeList : public IChargeSink {
+class CChargeList : public devicelink::IChargeSink {
  public:
   static constexpr size_t kScoreBlockSize = 611;
   static constexpr unsigned kProgressUpgrade = 60081;
@@ -150,7 +150,9 @@ class CChargeList : public IChargeSink {
   static void SetFormats(const ChargeFormats& formats);
   static ChargeFormats GetFormats();
 
-  bool AppendCharge(const DeviceChargeRecord& record) override;
+  // The device object's charge record (reader thread); appended as by
+  // AppendRecord without keepOpen.
+  void AppendRecord(const devicelink::ChargeEntry& entry) override;
 
  private:
   enum { kDatum, kSlot, kNummer, kDauer, kEinh, kMsn, kFieldCount };

@@ -108,14 +108,6 @@ TEST_F(CallDatabaseTest, DatumFormsAndNormalisation) {
   EXPECT_EQ(by_number.at("0305").GetTime(), Local(2004, 1, 2, 2, 1, 0));
 }
 
-TEST(SafeTimeTest, PartsAreNormalised) {
-  EXPECT_EQ(SafeTimeFromParts(2004, 4, 30, 10, 0, 0), Local(2004, 4, 30, 10, 0, 0));
-  EXPECT_EQ(SafeTimeFromParts(2004, 4, 31, 10, 0, 0), Local(2004, 5, 1, 10, 0, 0));
-  EXPECT_EQ(SafeTimeFromParts(2003, 14, 1, 0, 0, 0), Local(2004, 2, 1, 0, 0, 0));
-  EXPECT_EQ(SafeTimeFromParts(2004, 0, 1, 0, 0, 0), Local(2003, 12, 1, 0, 0, 0));
-  EXPECT_EQ(SafeTime(Local(2040, 1, 1, 0, 0, 0)), Local(2037, 1, 1, 0, 0, 0));
-}
-
 TEST_F(CallDatabaseTest, RecordsWriteAndReadBack) {
   CCallDatabase db;
   ASSERT_TRUE(db.Open(path_));
@@ -220,10 +212,15 @@ TEST_F(CallDatabaseTest, DamagedIndexIsRebuilt) {
 TEST_F(CallDatabaseTest, DeleteAllAndTheSink) {
   CCallDatabase db;
   ASSERT_TRUE(db.Open(path_));
-  ICallerSink& sink = db;
-  ASSERT_TRUE(sink.AppendCaller({Local(2004, 3, 1, 0, 0, 0), 1, "msn", "0301", 0}));
-  ASSERT_TRUE(sink.AppendCaller({Local(2004, 3, 2, 0, 0, 0), 0, "", "0302", 1}));
+  devicelink::ICallerSink& sink = db;
+  sink.AddRecord({Local(2004, 3, 1, 0, 0, 0), 1, "msn", "0301", 0});
+  sink.AddRecord({Local(2004, 3, 2, 0, 0, 0), 0, "", "0302", 1});
   EXPECT_EQ(db.GetRecordCount(), 2);
+  CCallRecord rec;
+  ASSERT_GT(db.ReadFirst(rec), 0);
+  EXPECT_EQ(rec.GetMsn(), "msn");
+  EXPECT_EQ(rec.GetSlot(), 1u);
+  db.Close(false);
   ASSERT_TRUE(db.DeleteAll());
   EXPECT_EQ(db.GetRecordCount(), 0);
   EXPECT_FALSE(db.Open(""));

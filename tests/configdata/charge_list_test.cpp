@@ -349,15 +349,15 @@ TEST_F(ChargeListTest, DeviceSinkAppends) {
   CChargeList list;
   ASSERT_TRUE(list.Open(path_));
   list.Close();
-  IChargeSink& sink = list;
-  DeviceChargeRecord r;
+  devicelink::IChargeSink& sink = list;
+  devicelink::ChargeEntry r;
   r.number = "030#5";
-  r.msn = "12345";
-  r.slot = 3;
+  r.msnText = "12345";
+  r.port = 3;
   r.units = 7;
   r.duration = 90;
-  r.start = Local(2004, 6, 5, 12, 30, 0);
-  ASSERT_TRUE(sink.AppendCharge(r));
+  r.time = Local(2004, 6, 5, 12, 30, 0);
+  sink.AppendRecord(r);
   EXPECT_FALSE(list.IsOpen());
   CChargeRecord rec;
   ASSERT_GT(list.ReadFirst(rec), 0);
@@ -375,7 +375,7 @@ TEST_F(ChargeListThreadTest, ReaderThreadAppendsWhileTheUiIterates) {
   std::atomic<bool> done{false};
   std::thread reader([&] {
     for (int i = 0; i < kRows; ++i)
-      list.AppendCharge({"", std::to_string(i), 1, 1, 1, Local(2004, 1, 1, 0, 0, 0) + i * 60});
+      list.AppendRecord(devicelink::ChargeEntry{"", std::to_string(i), 1, 1, 1, Local(2004, 1, 1, 0, 0, 0) + i * 60});
     done = true;
   });
   int passes = 0;
