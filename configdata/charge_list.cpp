@@ -9,6 +9,7 @@
 
 #include "platform/codepage.h"
 #include "platform/output.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ const Field4Info kChargeFields[] = {{"DATUM", 'C', 16, 0}, {"SLOT", 'N', 1, 0}, 
 const Tag4Info kChargeTags[] = {{"T_DATE", "DATUM", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
 
 std::mutex gFormatsLock;
+bool gFormatsSet = false;  // SetFormats overrides the environment object
 
 ChargeFormats& Formats() {
   static ChargeFormats formats;
@@ -248,11 +250,27 @@ std::string CChargeRecord::FormatDuration(const char* format) const {
 void CChargeList::SetFormats(const ChargeFormats& formats) {
   std::lock_guard<std::mutex> hold(gFormatsLock);
   Formats() = formats;
+  gFormatsSet = true;
+}
+
+void CChargeList::ResetFormats() {
+  std::lock_guard<std::mutex> hold(gFormatsLock);
+  Formats() = ChargeFormats();
+  gFormatsSet = false;
 }
 
 ChargeFormats CChargeList::GetFormats() {
   std::lock_guard<std::mutex> hold(gFormatsLock);
-  return Formats();
+  ChargeFormats f = Formats();
+  const CSystemInfo* env = gpSystemInfo;
+  if (!gFormatsSet && env != nullptr) {
+    if (!env->GetDurationFormat().empty()) f.durationFormat = env->GetDurationFormat();
+    if (!env->GetCurrencySymbol().empty()) f.currencySymbol = env->GetCurrencySymbol();
+    if (env->GetMoneyDecimalSep() != 0) f.moneyDecimalSep = env->GetMoneyDecimalSep();
+    f.formatTime = [env](std::time_t t) { return env->FormatTime(t, true); };
+    f.formatMoney = [env](double v) { return env->FormatMoney(v); };
+  }
+  return f;
 }
 
 CChargeList::CChargeList() : m_Code(TableEngine()) {

@@ -40,8 +40,9 @@ class CDbField {
   bool m_bScramble = false;  // off for every field of both tables
 };
 
-// The system environment's formats the charge list uses (the application
-// fills them from the system information; the defaults are German).
+// The system environment's formats the charge list uses: those of the
+// environment object (gpSystemInfo) once it exists, unless SetFormats gave
+// others; without either, German defaults.
 struct ChargeFormats {
   std::string durationFormat = "%01ld:%02ld:%02ld";  // string 10045
   std::string currencySymbol = "\x80";
@@ -148,6 +149,7 @@ class CChargeList : public devicelink::IChargeSink {
   std::recursive_mutex& ScoreLock() { return m_Lock; }
 
   static void SetFormats(const ChargeFormats& formats);
+  static void ResetFormats();
   static ChargeFormats GetFormats();
 
   // The device object's charge record (reader thread); appended as by

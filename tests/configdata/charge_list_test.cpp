@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/system_info.h"
 #include "testsupport/temp_home.h"
 
 namespace {
@@ -83,7 +84,7 @@ class ChargeListTest : public ::testing::Test {
     };
     CChargeList::SetFormats(f);
   }
-  void TearDown() override { CChargeList::SetFormats(ChargeFormats()); }
+  void TearDown() override { CChargeList::ResetFormats(); }
 
   std::vector<CChargeRecord> ReadAll(CChargeList& list) {
     std::vector<CChargeRecord> out;
@@ -392,6 +393,22 @@ TEST_F(ChargeListThreadTest, ReaderThreadAppendsWhileTheUiIterates) {
   list.Close();
   EXPECT_EQ(list.GetRecordCount(), kRows);
   EXPECT_EQ(ReadAll(list).size(), static_cast<size_t>(kRows));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChargeListFormatsTest, EnvironmentObjectGivesTheFormats) {
+  CChargeList::ResetFormats();
+  CSystemInfo info("C");
+  info.SetDurationFormat("%02ld.%02ld.%02ld");
+  gpSystemInfo = &info;
+  CChargeList list;
+  EXPECT_EQ(list.FormatDuration(3725), "01.02.05");
+  EXPECT_EQ(CChargeRecord(0, 0, 61).FormatDuration(), "00.01.01");
+  gpSystemInfo = nullptr;
+  EXPECT_EQ(list.FormatDuration(3725), "1:02:05");
 }
 
 }  // namespace
