@@ -304,6 +304,24 @@ TEST_F(ChargeListTest, OldTableIsUpgradedWithoutLosingIt) {
   EXPECT_FALSE(fs::exists(dir_ / "Chargesnew.mdx"));
 }
 
+TEST_F(ChargeListTest, FailedUpgradeKeepsTheOldTable) {
+  MakeTable(path_, kOldFields, {{"2004/06/05 12/30", "1", "333", "30", "3"}});
+  std::string old_rows = testsupport::ReadFileBytes(path_).substr(32 + 5 * 32 + 1);
+  // The new table cannot be made: its name is taken by a folder.
+  fs::create_directories(dir_ / "Chargesnew.dbf" / "x");
+  platform::VirtualClock clock;
+  platform::ScopedClock scoped(clock);
+  CChargeList list;
+  ASSERT_TRUE(list.Open(path_));
+  EXPECT_FALSE(list.HasMsn());
+  CChargeRecord rec;
+  ASSERT_GT(list.ReadFirst(rec), 0);
+  EXPECT_EQ(rec.GetNumber(), "333");
+  list.Close();
+  EXPECT_EQ(testsupport::ReadFileBytes(path_).substr(32 + 5 * 32 + 1), old_rows);
+  EXPECT_FALSE(fs::exists(dir_ / "Chargesold.dbf"));
+}
+
 TEST_F(ChargeListTest, UpgradeReportsEachPercentageOnce) {
   std::vector<std::vector<std::string>> rows;
   for (int i = 0; i < 250; ++i) rows.push_back({"2004/06/05 12/30", "1", std::to_string(i), "1", "1"});
