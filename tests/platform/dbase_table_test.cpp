@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dbase/d4.h"
@@ -316,6 +317,40 @@ TEST_F(DbaseTableTest, OgrinfoListsTheRows) {
   for (size_t at = out.find("OGRFeature("); at != std::string::npos; at = out.find("OGRFeature(", at + 1))
     ++listed;
   EXPECT_EQ(listed, 2u) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// Two openers of one table (as two processes would be) append at once: the
+// byte-range lock around the header keeps every row.
+class DbaseAppendThreadTest : public DbaseTableTest {};
+
+TEST_F(DbaseAppendThreadTest, TwoOpenersAppendWithoutLosingRows) {
+  d4close(Create());
+  constexpr int kRows = 300;
+  auto writer = [this](char tag) {
+    Data4* d = OpenShared();
+    ASSERT_NE(d, nullptr);
+    for (int i = 0; i < kRows; ++i) Append(d, std::string(1, tag) + std::to_string(i), "1", i);
+    d4close(d);
+  };
+  std::thread a(writer, 'A'), b(writer, 'B');
+  a.join();
+  b.join();
+  Data4* d = OpenShared();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d4recCountDo(d), 2 * kRows);
+  int seen_a = 0, seen_b = 0;
+  for (int rc = d4top(d); rc == kOk; rc = d4skip(d, 1)) {
+    std::string datum = GetText(d4field(d, "DATUM"));
+    seen_a += datum[0] == 'A';
+    seen_b += datum[0] == 'B';
+  }
+  EXPECT_EQ(seen_a, kRows);
+  EXPECT_EQ(seen_b, kRows);
+  d4close(d);
 }
 
 }  // namespace
