@@ -245,7 +245,12 @@ const char* t4filter(Tag4* tag) {
 
 void d4tagSelect(Data4* d, Tag4* tag) {
   if (d == nullptr) return;
-  d->selected = (tag != nullptr && d->index != nullptr && tag->index == d->index.get()) ? tag : nullptr;
+  // Only a tag of the open index counts; one of an index since replaced is
+  // never dereferenced.
+  d->selected = nullptr;
+  if (tag != nullptr && d->index != nullptr)
+    for (const auto& t : d->index->tags)
+      if (t.get() == tag) d->selected = tag;
   if (d->selected != nullptr && d->recno >= 1 && d->recno <= d->dbf.record_count())
     d->cur_key = d->selected->tag->KeyOf(d->record);
 }
