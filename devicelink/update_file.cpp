@@ -310,7 +310,9 @@ void CUpdateFile::RemoveBlock(int i) {
   blocks_.erase(blocks_.begin() + i);
 }
 
-void CUpdateFile::FreeBlocks() { blocks_.clear(); }
+void CUpdateFile::FreeBlocks() {
+  blocks_.clear();
+}
 
 int CheckUpdateFile(const CUpdateFile* file, std::string_view device_type, std::string_view device_version) {
   if (!file || !file->WasRead()) return 0;
@@ -331,8 +333,8 @@ void CUpdateFileWriter::HeaderLine(std::string_view prefix, std::string_view tex
 }
 
 void CUpdateFileWriter::Record(uint8_t type, uint16_t address, std::span<const uint8_t> data) {
-  uint8_t head[4] = {static_cast<uint8_t>(std::min<size_t>(data.size(), 255)), static_cast<uint8_t>(address >> 8),
-                     static_cast<uint8_t>(address), type};
+  uint8_t head[4] = {static_cast<uint8_t>(std::min<size_t>(data.size(), 255)),
+                     static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address), type};
   unsigned sum = 0;
   text_.push_back(':');
   auto put = [&](uint8_t b) {

@@ -26,26 +26,26 @@
 
 namespace update_file {
 
-constexpr int kMaxReadBlocks = 49;     // a file with more blocks is refused
-constexpr int kMaxBlocks = 50;         // blocks an object holds and writes
+constexpr int kMaxReadBlocks = 49;  // a file with more blocks is refused
+constexpr int kMaxBlocks = 50;      // blocks an object holds and writes
 constexpr size_t kTitleChars = 30;
 constexpr int kVersionPairs = 10;
-constexpr size_t kRecordHeader = 4;    // LL, address high, address low, TT
+constexpr size_t kRecordHeader = 4;  // LL, address high, address low, TT
 constexpr size_t kMaxRecord = kRecordHeader + 255;
-constexpr uint8_t kFillByte = 0xAA;    // silence in the music-on-hold code
+constexpr uint8_t kFillByte = 0xAA;  // silence in the music-on-hold code
 
 constexpr size_t kMohSampleBytes = 65536;
 constexpr size_t kMohRecords = 257;
 constexpr size_t kMohRecordData = 255;
-constexpr size_t kMohRecordSize = kRecordHeader + kMohRecordData;       // 259
-constexpr size_t kMohLastRecord = kMohRecords * kMohRecordSize;          // 66563
-constexpr size_t kMohEndRecord = kMohLastRecord + kRecordHeader + 1;     // 66568
-constexpr size_t kMohImageSize = kMohEndRecord + kRecordHeader;          // 66572
+constexpr size_t kMohRecordSize = kRecordHeader + kMohRecordData;     // 259
+constexpr size_t kMohLastRecord = kMohRecords * kMohRecordSize;       // 66563
+constexpr size_t kMohEndRecord = kMohLastRecord + kRecordHeader + 1;  // 66568
+constexpr size_t kMohImageSize = kMohEndRecord + kRecordHeader;       // 66572
 
 // ReadBlock results below zero.
-constexpr int kErrRead = -1;       // the data ended inside a record
-constexpr int kErrNoBlockEnd = -2; // the data ended before any ";block"
-constexpr int kErrNotHex = -3;     // a hexadecimal digit was expected
+constexpr int kErrRead = -1;        // the data ended inside a record
+constexpr int kErrNoBlockEnd = -2;  // the data ended before any ";block"
+constexpr int kErrNotHex = -3;      // a hexadecimal digit was expected
 constexpr int kErrBadSemicolon = -4;
 constexpr int kErrChecksum = -5;
 
@@ -122,8 +122,8 @@ class CUpdateFile {
   uint8_t block_end_seen_ = 0;
   uint32_t total_size_ = 0;
   std::string file_name_;
-  std::vector<uint8_t> data_;           // the file's bytes until ReadFile ends
-  const uint8_t* samples_ = nullptr;    // sample data of an image, not owned
+  std::vector<uint8_t> data_;         // the file's bytes until ReadFile ends
+  const uint8_t* samples_ = nullptr;  // sample data of an image, not owned
   size_t sample_length_ = 0;
   size_t pos_ = 0;
 };

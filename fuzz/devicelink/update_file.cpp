@@ -1,12 +1,12 @@
 // The update-file reader over arbitrary bytes: header, records, block ends.
+#include "devicelink/update_file.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
 #include <string>
-
-#include "devicelink/update_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int fd = memfd_create("update", MFD_CLOEXEC);

@@ -18,7 +18,9 @@ using namespace update_file;
 
 namespace {
 
-fs::path TempDir() { return fs::path(getenv("HOME")); }
+fs::path TempDir() {
+  return fs::path(getenv("HOME"));
+}
 
 std::vector<uint8_t> RandomBytes(size_t n, unsigned seed) {
   std::mt19937 rng(seed);
@@ -108,7 +110,7 @@ TEST(UpdateFileTest, SrecordFilesGiveBackTheirBinaries) {
   };
   const std::vector<Part> parts = {
       {1000, 0, "-obs=255"},
-      {70000, 0x90000, ""},           // crosses 64 KiB: linear address records
+      {70000, 0x90000, ""},  // crosses 64 KiB: linear address records
       {5000, 0xF0000, "-obs=16 -crlf"},
   };
   std::string text = kHeader;
@@ -191,7 +193,8 @@ TEST(UpdateFileTest, FailedReadsFailTheFile) {
 TEST(UpdateFileTest, FortyNineBlocksAreReadFiftyAreNot) {
   auto file = [](int blocks) {
     std::string t = kHeader;
-    for (int i = 0; i < blocks; ++i) t += Rec(0, static_cast<uint16_t>(i), {static_cast<uint8_t>(i)}) + ";block\r\n";
+    for (int i = 0; i < blocks; ++i)
+      t += Rec(0, static_cast<uint16_t>(i), {static_cast<uint8_t>(i)}) + ";block\r\n";
     return t;
   };
   std::unique_ptr<CUpdateFile> f;
@@ -247,8 +250,8 @@ TEST(UpdateFileTest, IsNewerAndCheck) {
     const char* device;
     bool newer;
   };
-  const Case cases[] = {{"05.04.11", true}, {"05.04.12", false}, {"05.05.01", false}, {"04.99.99", true},
-                        {"06.00.00", false}, {"05.04", false}, {"", false}};
+  const Case cases[] = {{"05.04.11", true},  {"05.04.12", false}, {"05.05.01", false}, {"04.99.99", true},
+                        {"06.00.00", false}, {"05.04", false},    {"", false}};
   for (const Case& c : cases) EXPECT_EQ(f->IsNewer(c.device), c.newer) << c.device;
   EXPECT_EQ(CheckUpdateFile(f.get(), "V!Y-V2", "01.00.00"), 1);
   EXPECT_EQ(CheckUpdateFile(f.get(), "V!Y-V3", "05.04.12"), 2);
@@ -338,7 +341,8 @@ TEST(UpdateFileTest, MusicOnHoldMarkersAndShortSamples) {
     for (size_t k = 4; k < 100; ++k) ASSERT_EQ(img[4 + k], 0x13) << k;
     // Every other data byte is silence.
     for (size_t r = 0; r < 257; ++r) {
-      for (size_t k = (r == 0 ? 100 : 0); k < 255; ++k) ASSERT_EQ(img[r * 259 + 4 + k], 0xAA) << r << " " << k;
+      for (size_t k = (r == 0 ? 100 : 0); k < 255; ++k)
+        ASSERT_EQ(img[r * 259 + 4 + k], 0xAA) << r << " " << k;
     }
     EXPECT_EQ(img[66567], 0xAA);
   }
@@ -368,7 +372,8 @@ TEST(UpdateFileTest, WriterOutputReadsBack) {
     ASSERT_EQ(ReadText(f, text), 1);
     std::map<uint32_t, uint8_t> image = Image(f->GetBlock(0));
     ASSERT_EQ(image.size(), table.size());
-    for (size_t i = 0; i < table.size(); ++i) ASSERT_EQ(image.at(c.address + static_cast<uint32_t>(i)), table[i]);
+    for (size_t i = 0; i < table.size(); ++i)
+      ASSERT_EQ(image.at(c.address + static_cast<uint32_t>(i)), table[i]);
   }
   // Data running over 64 KiB starts a new segment.
   CUpdateFileWriter w;
