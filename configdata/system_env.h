@@ -19,3 +19,11 @@ struct SystemEnvironment {
 // The environment every part's Reset uses unless given another. Set once at
 // start-up (before any part is reset) and by tests; not thread-safe.
 SystemEnvironment& DefaultSystemEnvironment();
+
+class CSystemInfo;
+class CAppProfile;
+
+// The environment of the running program: country from the system
+// information, data folders from the profile, the program folder, and the
+// machine value "Quarn"/"Emergency" (default "DEU").
+SystemEnvironment MakeSystemEnvironment(const CSystemInfo& info, CAppProfile& profile);
