@@ -4,6 +4,8 @@
 
 #include "platform/codepage.h"
 
+uint32_t gnFileVersion = CCfgArchive::kCurrentVersion;
+
 void CCfgArchive::WriteInt(uint32_t value) {
   for (int i = 0; i < 4; ++i) out_.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }

@@ -15,9 +15,14 @@ class CCfgArchiveException : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The version of the configuration file read last (10 after a write).
+extern uint32_t gnFileVersion;
+
 class CCfgArchive {
  public:
   enum Mode { kStore, kLoad };
+  // The version this system writes.
+  static constexpr uint32_t kCurrentVersion = 10;
 
   // A storing archive that collects the bytes.
   CCfgArchive() : mode_(kStore) {}
@@ -28,6 +33,10 @@ class CCfgArchive {
   bool IsLoading() const { return mode_ == kLoad; }
   const std::string& Bytes() const { return out_; }
   size_t Remaining() const { return in_.size() - pos_; }
+  // The file's version, which the parts' readers test (kCurrentVersion when
+  // storing).
+  uint32_t GetVersion() const { return version_; }
+  void SetVersion(uint32_t version) { version_ = version; }
 
   void WriteInt(uint32_t value);
   void WriteByte(uint8_t value);
@@ -65,4 +74,5 @@ class CCfgArchive {
   std::string out_;
   std::string_view in_;
   size_t pos_ = 0;
+  uint32_t version_ = kCurrentVersion;
 };

@@ -105,8 +105,6 @@ bool CConfigSettings::SaveAll() {
   return ok;
 }
 
-bool CConfigSettings::SaveToProfile() { return false; }
-bool CConfigSettings::Save() { return false; }
 bool CConfigSettings::SendToDevice() { return false; }
 bool CConfigSettings::SaveLcrTextFile() { return false; }
 bool CConfigSettings::SendCallThrough() { return false; }

@@ -49,9 +49,8 @@ class CConfigSettings : public CSettings {
 
  protected:
   // The steps of SaveAll; each returns TRUE on success. The base versions
-  // have no writer behind them yet and report failure.
-  virtual bool SaveToProfile();
-  virtual bool Save();
+  // have no writer behind them yet and report failure. The profile and the
+  // file are CSettings::SaveToProfile and CSettings::Save.
   virtual bool SendToDevice();
   virtual bool SaveLcrTextFile();
   // Misc, ISDN and ring-lock blocks, then the PIN (twice for PIN-only).

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,3 +68,7 @@ class CIniFile {
   std::vector<std::pair<std::string, Entries>> m_Sections;
   bool m_bFoundInSection = false;
 };
+
+// The document's INI reader (CSettings::ImportIni replaces it); null until the
+// first import. The parts' INI readers all use this one object.
+extern std::unique_ptr<CIniFile> gpIniFile;
