@@ -1,6 +1,6 @@
 // The parts' pieces of the configuration file, in the order of the file.
-// Each piece tests the archive's version when reading; writing always
-// produces the current version with every element.
+// Each piece tests the archive's version in both directions; the document
+// writes the current version, which holds every element.
 #include <cstring>
 
 #include "configdata/cfg_archive.h"
@@ -56,7 +56,7 @@ void CGeneralSection::Serialize(CCfgArchive& ar) {
   ar.String(m_strName);
   ar.String(m_strSerial);
   ar.String(m_strStdDialling);
-  if (ar.IsStoring() || ar.GetVersion() > 7) {
+  if (ar.GetVersion() > 7) {
     ar.String(m_strOutlookKontakte);
     ar.String(m_strOutlookProfil);
     ar.String(m_strOutlookAdressbuch);
@@ -82,7 +82,7 @@ void CCtrlGeneralSection::Serialize(CCfgArchive& ar) {
 }
 
 void CChargesSection::Serialize(CCfgArchive& ar) {
-  if (ar.IsLoading() && ar.GetVersion() < 7) return;
+  if (ar.GetVersion() < 7) return;
   ar.Float(m_fChargeUnit);
   for (double& limit : m_dLimit) ar.Double(limit);
 }
@@ -104,7 +104,7 @@ void CFileSettings::Serialize(CCfgArchive& ar) {
   ar.String(m_strProtocolFile);
   ar.String(m_strUpdateFile);
   ar.String(m_strHolidayFile);
-  if (ar.IsStoring() || ar.GetVersion() > 8) {
+  if (ar.GetVersion() > 8) {
     ar.String(m_strWave[0]);
     ar.String(m_strWave[1]);
     ar.String(m_strMoh[0]);
@@ -114,25 +114,38 @@ void CFileSettings::Serialize(CCfgArchive& ar) {
 
 void CMsnSettings::Serialize(CCfgArchive& ar) {
   CMsnTable& t = m_Table;
-  if (ar.IsStoring()) {
-    const auto block = t.GetDeviceBlock();
-    ar.WriteRaw(block.data(), block.size());
-  } else if (ar.GetVersion() > 9) {
-    uint8_t block[CMsnTable::kBlockSize];
-    ar.ReadRaw(block, sizeof(block));
-    t.m_bBlockHeader = block[0];
-    std::memcpy(t.m_szMsn, block + 1, sizeof(t.m_szMsn));
-    for (auto& msn : t.m_szMsn) Terminate(msn);
-    std::memcpy(t.m_nAssign, block + CMsnTable::kAssignOffset, sizeof(t.m_nAssign));
+  if (ar.GetVersion() > 9) {
+    if (ar.IsStoring()) {
+      const auto block = t.GetDeviceBlock();
+      ar.WriteRaw(block.data(), block.size());
+    } else {
+      uint8_t block[CMsnTable::kBlockSize];
+      ar.ReadRaw(block, sizeof(block));
+      t.m_bBlockHeader = block[0];
+      std::memcpy(t.m_szMsn, block + 1, sizeof(t.m_szMsn));
+      for (auto& msn : t.m_szMsn) Terminate(msn);
+      std::memcpy(t.m_nAssign, block + CMsnTable::kAssignOffset, sizeof(t.m_nAssign));
+    }
   } else {
-    for (int k = 0; k < CMsnTable::kMsns; ++k) t.SetMsn(ar.ReadString(), k);
+    for (int k = 0; k < CMsnTable::kMsns; ++k) {
+      if (ar.IsStoring()) {
+        ar.WriteString(t.GetMsn(k));
+      } else {
+        t.SetMsn(ar.ReadString(), k);
+      }
+    }
     if (ar.GetVersion() >= 5) {
       uint8_t numbers[CMsnTable::kPortNumbersSize];
-      ar.ReadRaw(numbers, sizeof(numbers));
-      t.LoadPortNumbers(numbers, sizeof(numbers));
+      if (ar.IsStoring()) {
+        t.CopyPortNumbers(numbers);
+        ar.WriteRaw(numbers, sizeof(numbers));
+      } else {
+        ar.ReadRaw(numbers, sizeof(numbers));
+        t.LoadPortNumbers(numbers, sizeof(numbers));
+      }
     }
   }
-  if (ar.IsStoring() || ar.GetVersion() >= 2) {
+  if (ar.GetVersion() >= 2) {
     for (auto& pair : m_strNamePair) {
       ar.String(pair[0]);
       ar.String(pair[1]);
@@ -191,21 +204,20 @@ void CLcrFileFields::CopyTo(CLcrSettings& lcr) const {
 }
 
 void CLcrFileFields::Serialize(CCfgArchive& ar) {
-  const bool all = ar.IsStoring();
   const uint32_t v = ar.GetVersion();
   for (uint32_t& active : m_nLcrActive) ar.Int(active);
   RawRow(ar, m_TimeTable[0]);
-  if (all || v > 3) {
+  if (v > 3) {
     for (int t = 1; t < kFileRows; ++t) RawRow(ar, m_TimeTable[t]);
   }
   ar.StringList(m_lstProviderName);
   ar.StringList(m_lstProviderPrefix);
   ar.StringList(m_lstProviderNumber);
-  if (all || v > 4) {
+  if (v > 4) {
     ar.StringList(m_lstExtra[0]);
     ar.StringList(m_lstExtra[1]);
   }
-  if (all || v > 6) {
+  if (v > 6) {
     if (ar.IsStoring()) {
       const auto bytes = m_FlagsTimer.ToBytes();
       ar.WriteRaw(bytes.data(), bytes.size());

@@ -94,6 +94,13 @@ void CIniFile::Load() {
     text.append(chunk, static_cast<size_t>(in.gcount()));
     if (text.size() > kMaxFileSize) return;
   }
+  m_bOpened = true;
+  LoadText(std::move(text));
+}
+
+void CIniFile::LoadText(std::string text) {
+  m_Sections.clear();
+  if (text.size() > kMaxFileSize) return;
   text = ToCp1252(std::move(text));
   Entries* current = nullptr;
   size_t pos = 0;

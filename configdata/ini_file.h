@@ -31,6 +31,11 @@ class CIniFile {
            const std::string& country_abbrev = "DEU");
   virtual ~CIniFile() = default;
 
+  // Replaces what was read by `text`, as if the file held it.
+  void LoadText(std::string text);
+  // The file could be read (a missing file reads as empty).
+  bool IsOpened() const { return m_bOpened; }
+
   void SetSection(const std::string& section);
   const std::string& GetSection() const { return m_szSection; }
 
@@ -67,6 +72,7 @@ class CIniFile {
   std::string m_szSection;
   std::vector<std::pair<std::string, Entries>> m_Sections;
   bool m_bFoundInSection = false;
+  bool m_bOpened = false;
 };
 
 // The document's INI reader (CSettings::ImportIni replaces it); null until the
