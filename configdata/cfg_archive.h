@@ -28,6 +28,8 @@ class CCfgArchive {
   CCfgArchive() : mode_(kStore) {}
   // A loading archive over `data`, which must outlive it.
   explicit CCfgArchive(std::string_view data) : mode_(kLoad), in_(data) {}
+  // A temporary would not outlive the archive.
+  explicit CCfgArchive(std::string&&) = delete;
 
   bool IsStoring() const { return mode_ == kStore; }
   bool IsLoading() const { return mode_ == kLoad; }

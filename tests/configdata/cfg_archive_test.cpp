@@ -68,7 +68,8 @@ TEST(CfgArchiveTest, DamagedLengthsThrowInsteadOfAllocating) {
     CCfgArchive in(bytes);
     EXPECT_THROW(in.ReadString(), CCfgArchiveException);
   }
-  CCfgArchive list(std::string("\xFF\xFF\xFF\x0F", 4));
+  const std::string huge_count("\xFF\xFF\xFF\x0F", 4);  // must outlive the archive
+  CCfgArchive list(huge_count);
   std::list<std::string> l{"keep"};
   EXPECT_THROW(list.ReadStringList(l), CCfgArchiveException);
 }
