@@ -10,7 +10,9 @@ void CCfgArchive::WriteInt(uint32_t value) {
   for (int i = 0; i < 4; ++i) out_.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-void CCfgArchive::WriteByte(uint8_t value) { out_.push_back(static_cast<char>(value)); }
+void CCfgArchive::WriteByte(uint8_t value) {
+  out_.push_back(static_cast<char>(value));
+}
 
 void CCfgArchive::WriteDouble(double value) {
   uint64_t bits;
@@ -24,7 +26,9 @@ void CCfgArchive::WriteFloat(float value) {
   WriteInt(bits);
 }
 
-void CCfgArchive::WriteRaw(const void* data, size_t size) { out_.append(static_cast<const char*>(data), size); }
+void CCfgArchive::WriteRaw(const void* data, size_t size) {
+  out_.append(static_cast<const char*>(data), size);
+}
 
 void CCfgArchive::WriteString(std::string_view text) {
   const size_t n = text.size();
@@ -57,11 +61,13 @@ const uint8_t* CCfgArchive::Take(size_t n) {
 
 uint32_t CCfgArchive::ReadInt() {
   const uint8_t* p = Take(4);
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-uint8_t CCfgArchive::ReadByte() { return *Take(1); }
+uint8_t CCfgArchive::ReadByte() {
+  return *Take(1);
+}
 
 double CCfgArchive::ReadDouble() {
   const uint8_t* p = Take(8);
@@ -79,7 +85,9 @@ float CCfgArchive::ReadFloat() {
   return value;
 }
 
-void CCfgArchive::ReadRaw(void* data, size_t size) { std::memcpy(data, Take(size), size); }
+void CCfgArchive::ReadRaw(void* data, size_t size) {
+  std::memcpy(data, Take(size), size);
+}
 
 size_t CCfgArchive::ReadLength(bool& utf16) {
   const uint8_t b = ReadByte();

@@ -6,7 +6,9 @@
 #include "platform/codepage.h"
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -20,11 +22,16 @@ unsigned char Lower(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
   switch (c) {
-    case 0x8A: return 0x9A;
-    case 0x8C: return 0x9C;
-    case 0x8E: return 0x9E;
-    case 0x9F: return 0xFF;
-    default: return c;
+    case 0x8A:
+      return 0x9A;
+    case 0x8C:
+      return 0x9C;
+    case 0x8E:
+      return 0x9E;
+    case 0x9F:
+      return 0xFF;
+    default:
+      return c;
   }
 }
 
@@ -66,8 +73,10 @@ int HexDigit(char c) {
 // A file with a byte-order mark is Unicode text; without one it is read as
 // Windows-1252 bytes.
 std::string ToCp1252(std::string text) {
-  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) return platform::Utf8ToCp1252(text.substr(3));
-  if (text.size() >= 2 && text.compare(0, 2, "\xFF\xFE") == 0) return platform::Utf16LeToCp1252(text.substr(2));
+  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    return platform::Utf8ToCp1252(text.substr(3));
+  if (text.size() >= 2 && text.compare(0, 2, "\xFF\xFE") == 0)
+    return platform::Utf16LeToCp1252(text.substr(2));
   if (text.size() >= 2 && text.compare(0, 2, "\xFE\xFF") == 0) {
     std::string le = text.substr(2);
     for (size_t i = 0; i + 1 < le.size(); i += 2) std::swap(le[i], le[i + 1]);
@@ -83,7 +92,9 @@ CIniFile::CIniFile(const std::string& path, const std::string& section, const st
   Load();
 }
 
-void CIniFile::SetSection(const std::string& section) { m_szSection = section.substr(0, kMaxPath - 1); }
+void CIniFile::SetSection(const std::string& section) {
+  m_szSection = section.substr(0, kMaxPath - 1);
+}
 
 void CIniFile::Load() {
   std::ifstream in(m_szPath, std::ios::binary);
@@ -112,7 +123,8 @@ void CIniFile::LoadText(std::string text) {
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       const size_t close = line.find(']');
-      const std::string_view name = Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+      const std::string_view name =
+          Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
       // A repeated section is kept apart; lookups find the first one.
       m_Sections.emplace_back(std::string(name), Entries{});
       current = &m_Sections.back().second;
@@ -123,7 +135,8 @@ void CIniFile::LoadText(std::string text) {
     if (eq == std::string_view::npos) continue;
     const std::string_view key = Trim(line.substr(0, eq));
     std::string_view value = Trim(line.substr(eq + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
       value = value.substr(1, value.size() - 2);
     }
     bool known = false;
@@ -149,8 +162,8 @@ bool CIniFile::HasKey(std::string_view section, std::string_view key) const {
   return false;
 }
 
-std::string CIniFile::ReadString(std::string_view section, std::string_view key, std::string_view default_value,
-                                 size_t size) const {
+std::string CIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view default_value, size_t size) const {
   if (const Entries* entries = FindSection(section)) {
     for (const auto& entry : *entries) {
       if (EqualNoCase(entry.first, Trim(key))) return Cut(entry.second, size);

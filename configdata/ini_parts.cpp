@@ -33,9 +33,13 @@ int32_t Scaled(double value) {
   return static_cast<int32_t>(scaled);
 }
 
-void IntList4(CIniFile& ini, const char* key, uint32_t (&v)[4]) { ini.GetIntList4(key, v[0], v[1], v[2], v[3]); }
+void IntList4(CIniFile& ini, const char* key, uint32_t (&v)[4]) {
+  ini.GetIntList4(key, v[0], v[1], v[2], v[3]);
+}
 
-void HexBytes4(CIniFile& ini, const char* key, uint8_t (&v)[4]) { ini.GetHexBytes(key, v, 4); }
+void HexBytes4(CIniFile& ini, const char* key, uint8_t (&v)[4]) {
+  ini.GetHexBytes(key, v, 4);
+}
 }  // namespace
 
 int CGeneralSection::ImportIni(CIniFile* ini) {
@@ -45,7 +49,8 @@ int CGeneralSection::ImportIni(CIniFile* ini) {
     ini->GetString(configdata::IndexedKey("Name ", p).c_str(), m_strIntSurname[p]);
     ini->GetString(configdata::IndexedKey("IntGvName", p).c_str(), m_strIntGvName[p]);
   }
-  for (int i = 0; i < 5; ++i) ini->GetString(configdata::IndexedKey("LastDialNum", i).c_str(), m_strLastDialNum[i]);
+  for (int i = 0; i < 5; ++i)
+    ini->GetString(configdata::IndexedKey("LastDialNum", i).c_str(), m_strLastDialNum[i]);
   ini->GetString("Company", m_strCompany);
   ini->GetString("Name", m_strName);
   ini->GetString("Serial", m_strSerial);
@@ -131,17 +136,18 @@ int CRufUmleitung::ImportIni(CIniFile* ini) {
   if (ini == nullptr) return -1;
   ini->SetSection(m_pszSection);
   for (int p = 0; p < kPorts; ++p) {
-    m_nDivertType[p] = static_cast<uint32_t>(
-        ini->GetInt(configdata::IndexedKey("DivertType ", p).c_str(), static_cast<int32_t>(m_nDivertType[p])));
+    m_nDivertType[p] = static_cast<uint32_t>(ini->GetInt(configdata::IndexedKey("DivertType ", p).c_str(),
+                                                         static_cast<int32_t>(m_nDivertType[p])));
     ini->GetString(configdata::IndexedKey("DivertNumber ", p).c_str(), m_strDivertNumber[p]);
   }
   for (int i = 0; i < kExtSlots; ++i) {
-    m_nExtDivertType[i] = static_cast<uint32_t>(
-        ini->GetInt(configdata::IndexedKey("ExtDivertType ", i).c_str(), static_cast<int32_t>(m_nExtDivertType[i])));
+    m_nExtDivertType[i] = static_cast<uint32_t>(ini->GetInt(
+        configdata::IndexedKey("ExtDivertType ", i).c_str(), static_cast<int32_t>(m_nExtDivertType[i])));
     ini->GetString(configdata::IndexedKey("ExtDivertNumber ", i).c_str(), m_strExtDivertNumber[i]);
     ini->GetString(configdata::IndexedKey("ExtServedNumber ", i).c_str(), m_strExtServedNumber[i]);
   }
-  for (int i = 0; i < kRecent; ++i) ini->GetString(configdata::IndexedKey("LastDiversionNumbers ", i).c_str(), m_strRecentNumber[i]);
+  for (int i = 0; i < kRecent; ++i)
+    ini->GetString(configdata::IndexedKey("LastDiversionNumbers ", i).c_str(), m_strRecentNumber[i]);
   return 0;
 }
 
@@ -171,8 +177,8 @@ int CLcrSettings::ImportIni(CIniFile* ini) {
   for (int t = 0; t < 10; ++t) {
     ParseZeitEntry(m_TimeTable[t], ReadLimited(*ini, configdata::IndexedKey("Zeit ", t), 259));
   }
-  const int result =
-      configdata::ReadIniList3(ini, "ProviderLcr", m_lstProviderPrefix, m_lstProviderName, m_lstProviderNumber);
+  const int result = configdata::ReadIniList3(ini, "ProviderLcr", m_lstProviderPrefix, m_lstProviderName,
+                                              m_lstProviderNumber);
   return result < 0 ? result : 0;
 }
 
@@ -193,10 +199,10 @@ int CChargesSection::ImportIni(CIniFile* ini) {
   ini->SetSection(m_pszSection);
   m_fChargeUnit = static_cast<float>(ini->GetInt("ChargeUnit", Scaled(m_fChargeUnit)) / 10000.0);
   for (int i = 0; i < 3; ++i) {
-    m_nChargeAccount[i] = static_cast<uint32_t>(
-        ini->GetInt(configdata::IndexedKey("ChargeAccount ", i).c_str(), static_cast<int32_t>(m_nChargeAccount[i])));
-    m_nChargeDuration[i] = static_cast<uint32_t>(
-        ini->GetInt(configdata::IndexedKey("ChargeDuration ", i).c_str(), static_cast<int32_t>(m_nChargeDuration[i])));
+    m_nChargeAccount[i] = static_cast<uint32_t>(ini->GetInt(
+        configdata::IndexedKey("ChargeAccount ", i).c_str(), static_cast<int32_t>(m_nChargeAccount[i])));
+    m_nChargeDuration[i] = static_cast<uint32_t>(ini->GetInt(
+        configdata::IndexedKey("ChargeDuration ", i).c_str(), static_cast<int32_t>(m_nChargeDuration[i])));
     m_dLimit[i] = ini->GetInt(configdata::IndexedKey("Limit ", i).c_str(), Scaled(m_dLimit[i])) / 10000.0;
   }
   return 0;
@@ -206,8 +212,8 @@ int CZonen::ImportIni(CIniFile* ini) {
   if (ini == nullptr) return -1;
   ini->SetSection(m_pszSection);
   for (int e = 0; e < kExtensions; ++e) {
-    m_nPortMask[e] =
-        static_cast<uint32_t>(ini->GetInt(configdata::IndexedKey("Nebenstelle ", e).c_str(), static_cast<int32_t>(m_nPortMask[e])));
+    m_nPortMask[e] = static_cast<uint32_t>(
+        ini->GetInt(configdata::IndexedKey("Nebenstelle ", e).c_str(), static_cast<int32_t>(m_nPortMask[e])));
   }
   for (int i = 0; i < kLists; ++i) {
     m_strName[i] = ini->ReadString(ini->GetSection(), configdata::IndexedKey("Name ", i), m_strName[i], 260);

@@ -80,7 +80,9 @@ bool CGeneralSection::SaveProfile(CProfileStore* profile) const {
   CProfileStore& pr = *profile;
   const char* s = m_pszSection;
   bool ok = true;
-  auto text = [&](const std::string& key, const std::string& value) { ok = pr.SetString(s, key, value) == 0 && ok; };
+  auto text = [&](const std::string& key, const std::string& value) {
+    ok = pr.SetString(s, key, value) == 0 && ok;
+  };
   text("StdDialling", m_strStdDialling);
   for (int p = 0; p < 4; ++p) {
     text(configdata::IndexedKey("IntSurname", p), m_strIntSurname[p]);
@@ -238,12 +240,14 @@ bool CRufUmleitung::LoadProfile(CProfileStore* profile) {
   for (int p = 0; p < kPorts; ++p) m_nDivertType[p] = buffer[p];
   profile->GetBinary(s, "ExtDivertType", buffer, kExtSlots);
   for (int i = 0; i < kExtSlots; ++i) m_nExtDivertType[i] = buffer[i];
-  for (int p = 0; p < kPorts; ++p) profile->GetString(s, configdata::IndexedKey("DivertNumber", p), m_strDivertNumber[p]);
+  for (int p = 0; p < kPorts; ++p)
+    profile->GetString(s, configdata::IndexedKey("DivertNumber", p), m_strDivertNumber[p]);
   for (int i = 0; i < kExtSlots; ++i) {
     profile->GetString(s, configdata::IndexedKey("ExtDivertNumber", i), m_strExtDivertNumber[i]);
     profile->GetString(s, configdata::IndexedKey("ExtServedNumber", i), m_strExtServedNumber[i]);
   }
-  for (int i = 0; i < kRecent; ++i) profile->GetString(s, configdata::IndexedKey("MRUDivertNumber", i), m_strRecentNumber[i]);
+  for (int i = 0; i < kRecent; ++i)
+    profile->GetString(s, configdata::IndexedKey("MRUDivertNumber", i), m_strRecentNumber[i]);
   return true;
 }
 

@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 namespace {
 // No configuration file comes near this; a larger one is not read.
 constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
-constexpr const char* kOpenFailed = "Datei konnte nicht ge\xF6" "ffnet werden.";
+constexpr const char* kOpenFailed =
+    "Datei konnte nicht ge\xF6"
+    "ffnet werden.";
 
 // An open file with an exclusive lock, released and closed on destruction.
 class LockedFile {
@@ -67,7 +69,9 @@ bool IsInside(const std::string& path, const std::string& folder) {
   return !rel.empty() && *rel.begin() != ".." && !rel.is_absolute();
 }
 
-bool EndsWithIni(const std::string& path) { return path.size() >= 3 && path.compare(path.size() - 3, 3, "ini") == 0; }
+bool EndsWithIni(const std::string& path) {
+  return path.size() >= 3 && path.compare(path.size() - 3, 3, "ini") == 0;
+}
 
 // The parts a file holds, as copies: a read fills these and the document
 // takes them only when the whole read succeeded.
@@ -100,8 +104,8 @@ void CSettings::Serialize(CCfgArchive& ar) {
     m_Version.Serialize(ar);
     m_Zonen.Serialize(ar);
   } else {
-    FileParts parts{m_General, m_CtrlGeneral, m_Charges, m_Files, m_Msn, m_RufUmleitung, m_Controller, {},
-                    m_Version, m_Zonen};
+    FileParts parts{m_General,      m_CtrlGeneral, m_Charges, m_Files,   m_Msn,
+                    m_RufUmleitung, m_Controller,  {},        m_Version, m_Zonen};
     parts.lcr.CopyFrom(m_Lcr);
     const uint32_t version = ar.ReadInt();
     ar.SetVersion(version);
@@ -138,7 +142,10 @@ bool CSettings::Save() {
   if (path != m_strChosenConfiguration && !IsInside(path, m_Env.strUserDataFolder) &&
       !IsInside(path, m_Env.strCommonDataFolder)) {
     if (m_bModified == 0) return true;
-    platform::TraceLog("CSettings::Save( %s ): Pfad au\xDF" "erhalb der Datenordner", path.c_str());
+    platform::TraceLog(
+        "CSettings::Save( %s ): Pfad au\xDF"
+        "erhalb der Datenordner",
+        path.c_str());
     return false;
   }
   return SaveAs(path);

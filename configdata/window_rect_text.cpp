@@ -20,7 +20,9 @@ int64_t LeadingNumber(const std::string& text, size_t pos) {
   return negative ? -v : v;
 }
 
-int32_t Limit(int64_t v, int32_t max) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, std::max(max, 0))); }
+int32_t Limit(int64_t v, int32_t max) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, 0, std::max(max, 0)));
+}
 }  // namespace
 
 std::string FormatWindowRect(const CRect32& rc) {

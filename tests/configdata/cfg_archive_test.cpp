@@ -20,8 +20,8 @@ TEST(CfgArchiveTest, StringPrefixes) {
     size_t length;
     std::string prefix;
   };
-  const Case cases[] = {{0, "00"}, {254, "FE"}, {255, "FF FF 00"}, {300, "FF 2C 01"}, {0xFFFD, "FF FD FF"},
-                        {0xFFFE, "FF FF FF FE FF 00 00"}};
+  const Case cases[] = {{0, "00"},         {254, "FE"},          {255, "FF FF 00"},
+                        {300, "FF 2C 01"}, {0xFFFD, "FF FD FF"}, {0xFFFE, "FF FF FF FE FF 00 00"}};
   for (const auto& c : cases) {
     CCfgArchive out;
     out.WriteString(std::string(c.length, 'x'));
@@ -52,17 +52,24 @@ TEST(CfgArchiveTest, NumbersAreLittleEndian) {
 
 TEST(CfgArchiveTest, Utf16StringsAreConverted) {
   // FF FE FF marks UTF-16; then the length in characters.
-  const std::string bytes("\xFF\xFE\xFF\x03" "A\0\xE4\0\xAC\x20", 10);
+  const std::string bytes(
+      "\xFF\xFE\xFF\x03"
+      "A\0\xE4\0\xAC\x20",
+      10);
   CCfgArchive in(bytes);
   EXPECT_EQ(in.ReadString(), "A\xE4\x80");
 }
 
 TEST(CfgArchiveTest, DamagedLengthsThrowInsteadOfAllocating) {
   const std::string cases[] = {
-      std::string("\x05" "abc", 4),                       // string runs past the end
-      std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 7),     // 2 GiB string
-      std::string("\xFF\xFE\xFF\xFF\xFE\xFF\x01", 7),     // a second UTF-16 marker
-      std::string("\xFF\xFE\xFF\x10" "ab", 6),            // UTF-16 past the end
+      std::string("\x05"
+                  "abc",
+                  4),                                  // string runs past the end
+      std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 7),  // 2 GiB string
+      std::string("\xFF\xFE\xFF\xFF\xFE\xFF\x01", 7),  // a second UTF-16 marker
+      std::string("\xFF\xFE\xFF\x10"
+                  "ab",
+                  6),  // UTF-16 past the end
   };
   for (const auto& bytes : cases) {
     CCfgArchive in(bytes);

@@ -53,15 +53,18 @@ TEST_F(SettingsIniTest, ImportSetsTheFieldsOfEveryPart) {
 
   const auto& c = s.m_CtrlGeneral;
   EXPECT_EQ((std::vector<uint32_t>(c.m_nClip, c.m_nClip + 4)), (std::vector<uint32_t>{1, 0, 1, 0}));
-  EXPECT_EQ((std::vector<uint32_t>(c.m_nGeraeteTyp, c.m_nGeraeteTyp + 4)), (std::vector<uint32_t>{1, 2, 3, 4}));
-  EXPECT_EQ((std::vector<uint32_t>(c.m_nGeraeteTypN, c.m_nGeraeteTypN + 4)), (std::vector<uint32_t>{0, 0, 0, 0}));
+  EXPECT_EQ((std::vector<uint32_t>(c.m_nGeraeteTyp, c.m_nGeraeteTyp + 4)),
+            (std::vector<uint32_t>{1, 2, 3, 4}));
+  EXPECT_EQ((std::vector<uint32_t>(c.m_nGeraeteTypN, c.m_nGeraeteTypN + 4)),
+            (std::vector<uint32_t>{0, 0, 0, 0}));
   EXPECT_EQ(c.m_nPort, 2u);
   const auto& k = s.m_Controller;
   EXPECT_EQ((std::vector<uint32_t>(k.m_nCipMask, k.m_nCipMask + 4)), (std::vector<uint32_t>{255, 44, 2, 3}));
   EXPECT_EQ((std::vector<uint8_t>(k.m_bCallWaitingToneType, k.m_bCallWaitingToneType + 4)),
             (std::vector<uint8_t>{1, 2, 0, 0}));
   // "01,02" as hex pairs: "01", ",0", "2" and none.
-  EXPECT_EQ((std::vector<uint8_t>(k.m_bRingAllowed, k.m_bRingAllowed + 4)), (std::vector<uint8_t>{1, 0, 2, 0}));
+  EXPECT_EQ((std::vector<uint8_t>(k.m_bRingAllowed, k.m_bRingAllowed + 4)),
+            (std::vector<uint8_t>{1, 0, 2, 0}));
   EXPECT_EQ(k.m_nRingLockTime[0], 1u);
   EXPECT_EQ(k.m_nRingLockTime[1], 2u);
   EXPECT_EQ(k.m_bChargePulse16k[1], 1);

@@ -141,8 +141,11 @@ TEST_F(SettingsProfileTest, WindowRectIsLimitedToTheScreen) {
     const char* text;
     int32_t left, top;
   };
-  const Case cases[] = {{"-5,2000", 0, 1024}, {"300, 400", 300, 400}, {"5000", 1280, 0},
-                        {"99999999999,-99999999999", 1280, 0}, {"x,7", 0, 7}};
+  const Case cases[] = {{"-5,2000", 0, 1024},
+                        {"300, 400", 300, 400},
+                        {"5000", 1280, 0},
+                        {"99999999999,-99999999999", 1280, 0},
+                        {"x,7", 0, 7}};
   ASSERT_TRUE(CGeneralSection().SaveProfile(&gProfile));  // every other value present
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
