@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "configdata/config_device_port.h"
+#include "configdata/hotdial_list.h"
 #include "platform/output.h"
 #include "platform/profile_store.h"
 
@@ -89,7 +91,8 @@ bool CConfigSettings::SaveAll() {
   if (!m_bRemote) {
     ok = SaveToProfile() && ok;
     ok = Save() && ok;
-    if (m_pProfile == nullptr || m_pProfile->SetInt("Diversion", "AwsTk", m_bAwsInPbx > 0 ? 1 : 0) != 0) ok = false;
+    if (m_pProfile == nullptr || m_pProfile->SetInt("Diversion", "AwsTk", m_bAwsInPbx > 0 ? 1 : 0) != 0)
+      ok = false;
   }
   if (m_bOnline) ok = SendToDevice() && ok;
   if (m_bLcrChanged) ok = SaveLcrTextFile() && ok;
@@ -105,6 +108,33 @@ bool CConfigSettings::SaveAll() {
   return ok;
 }
 
-bool CConfigSettings::SendToDevice() { return false; }
-bool CConfigSettings::SaveLcrTextFile() { return false; }
-bool CConfigSettings::SendCallThrough() { return false; }
+bool CConfigSettings::SendToDevice() {
+  if (m_pPort == nullptr) return false;
+  bool ok = SetEinstellungen();
+  ok = SetKurzWahlListe() && ok;
+  if (!m_bRemote && gpHotDialList != nullptr && m_pProfile != nullptr) {
+    ok = gpHotDialList->SaveToProfile(*m_pProfile) == 0 && ok;
+  }
+  ok = SetRingLock() && ok;
+  ok = SetInternalDiversions() && ok;
+  if (m_bExtAwsPending) {
+    ok = SetExternalDiversions() && ok;
+    m_bExtAwsRead = 0;
+  }
+  uint8_t raw[CControllerSettings::kMiscSize];
+  m_Controller.BuildMiscBlock(raw);
+  devicelink::MiscBlock misc;
+  devicelink::UnpackMisc(raw, sizeof(raw), misc);
+  ok = m_pPort->SetMisc(misc, false) && ok;
+  return ok;
+}
+bool CConfigSettings::SaveLcrTextFile() {
+  return false;
+}
+bool CConfigSettings::SendCallThrough() {
+  if (m_pPort == nullptr) return false;
+  bool ok = SetCtrlMisc();
+  ok = m_pPort->SendPin(m_General.m_strCallThroughPin) && ok;
+  if (m_bPinOnlyCallThrough) ok = m_pPort->SendPin("") && ok;
+  return ok;
+}

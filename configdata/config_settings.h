@@ -47,14 +47,18 @@ class CConfigSettings : public CSettings {
   int32_t m_nPrintHeight = 0;
   uint8_t m_bRemote = 0;
 
- protected:
-  // The steps of SaveAll; each returns TRUE on success. The base versions
-  // have no writer behind them yet and report failure. The profile and the
-  // file are CSettings::SaveToProfile and CSettings::Save.
+  // Writes everything to the device: the settings, speed dials and commit,
+  // ring lock, diversions, pending exchange forwardings, and the misc block
+  // once more. TRUE when every write succeeded.
   virtual bool SendToDevice();
-  virtual bool SaveLcrTextFile();
   // Misc, ISDN and ring-lock blocks, then the PIN (twice for PIN-only).
   virtual bool SendCallThrough();
+
+ protected:
+  // The LCR text file step of SaveAll; TRUE on success. The base version has
+  // no writer behind it yet and reports failure. The profile and the
+  // configuration file are CSettings::SaveToProfile and CSettings::Save.
+  virtual bool SaveLcrTextFile();
 
  private:
   void NamePorts();

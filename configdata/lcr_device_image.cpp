@@ -84,14 +84,25 @@ void DecodeLcrImage(const std::vector<uint8_t>& image, CLcrFile& result, const C
 void CLcrDeviceImage::Reset() {
   if (!m_bCleared) {
     std::fill(m_Image.begin(), m_Image.end(), 0);
-    m_pReference->Clear();
+    m_Reference.Clear();
     m_bCleared = true;
   }
 }
 
-int CLcrDeviceImage::DecodeWith(bool with_reference) {
+int CLcrDeviceImage::LoadReference(const CDeviceVersion& version, const std::string& path) {
+  return LoadLcrReference(m_Reference, version, path);
+}
+
+int CLcrDeviceImage::Decode(bool with_reference, const LcrDocumentParts& parts) {
   if (!with_reference) return 0;
-  m_pResult->Clear();
-  DecodeLcrImage(m_Image, *m_pResult, *m_pReference);
+  if (LoadReference(parts.version, parts.lcr_file) != 0) m_Reference.LoadFromSettings(parts.zones, parts.lcr);
+  m_Result.Clear();
+  m_Result.SetNameFromDevice(parts.version);
+  DecodeLcrImage(m_Image, m_Result, m_Reference);
   return 0;
+}
+
+bool CLcrDeviceImage::ApplyToSettings(const LcrDocumentParts& parts) {
+  m_Result.SetModified(true);
+  return m_Result.SaveToSettings(parts.zones, parts.lcr, parts.mark_modified);
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "configdata/lcr_file.h"
+#include "configdata/lcr_model_sync.h"
 
 // Decodes `image` into `result` (whose lists should be empty), taking area,
 // provider and row names from `reference`. Child links are followed only
@@ -23,6 +23,8 @@ class CLcrDeviceImage {
   static constexpr int kStateSent = 3;
 
   CLcrDeviceImage() : m_Image(kSize, 0) {}
+  CLcrDeviceImage(const CLcrDeviceImage&) = delete;
+  CLcrDeviceImage& operator=(const CLcrDeviceImage&) = delete;
 
   size_t GetSize() const { return kSize; }
   uint8_t* GetImageData() { return m_Image.data(); }
@@ -32,26 +34,24 @@ class CLcrDeviceImage {
   int GetState() const { return m_nState; }
   bool IsRead() const { return m_nState == kStateRead; }
 
-  CLcrFile& Result() { return *m_pResult; }
-  CLcrFile& Reference() { return *m_pReference; }
+  CLcrModelSync& Result() { return m_Result; }
+  CLcrModelSync& Reference() { return m_Reference; }
 
   // The first call clears the image and the reference model.
   void Reset();
-  // Decodes the image into the result model with names from the reference
-  // model; nothing happens when `with_reference` is false.
-  int DecodeWith(bool with_reference);
-
-  // Models are created by the owner, so a subclass that knows the
-  // configuration can be used.
-  void SetModels(std::unique_ptr<CLcrFile> result, std::unique_ptr<CLcrFile> reference) {
-    m_pResult = std::move(result);
-    m_pReference = std::move(reference);
-  }
+  // Loads the reference model from an LCR text file: 0 when it loaded.
+  int LoadReference(const CDeviceVersion& version, const std::string& path);
+  // Decodes the image into the result model, with names from the reference
+  // model loaded from the configuration's LCR text file or, failing that,
+  // from the configuration. Nothing happens when `with_reference` is false.
+  int Decode(bool with_reference, const LcrDocumentParts& parts);
+  // Writes the result model into the document.
+  bool ApplyToSettings(const LcrDocumentParts& parts);
 
  private:
   std::vector<uint8_t> m_Image;
-  std::unique_ptr<CLcrFile> m_pResult = std::make_unique<CLcrFile>();
-  std::unique_ptr<CLcrFile> m_pReference = std::make_unique<CLcrFile>();
+  CLcrModelSync m_Result;
+  CLcrModelSync m_Reference;
   bool m_bCleared = false;
   int m_nState = -1;
 };

@@ -273,17 +273,20 @@ void CLcrFile::AddExtraItem(const std::string& name, long zone) {
   m_lstZoneName.push_back(z);
 }
 
-void CLcrFile::AddAreasFromLists(const std::vector<std::string>& labels,
-                                 const std::vector<std::string>& numbers, long area) {
-  for (size_t i = 0; i < labels.size() && i < numbers.size(); ++i) AddArea(labels[i], numbers[i], area);
+void CLcrFile::AddAreasFromLists(const std::list<std::string>& labels, const std::list<std::string>& numbers,
+                                 long area) {
+  for (auto l = labels.begin(), n = numbers.begin(); l != labels.end() && n != numbers.end(); ++l, ++n) {
+    AddArea(*l, *n, area);
+  }
 }
 
-int CLcrFile::AddProvidersFromLists(const std::vector<std::string>& names,
-                                    const std::vector<std::string>& predials,
-                                    const std::vector<std::string>& slots) {
-  for (size_t i = 0; i < names.size() && i < predials.size() && i < slots.size(); ++i) {
-    AddProvider(names[i], predials[i], slots[i]);
-  }
+int CLcrFile::AddProvidersFromLists(const std::list<std::string>& names,
+                                    const std::list<std::string>& predials,
+                                    const std::list<std::string>& slots) {
+  auto n = names.begin();
+  auto p = predials.begin();
+  auto s = slots.begin();
+  for (; n != names.end() && p != predials.end() && s != slots.end(); ++n, ++p, ++s) AddProvider(*n, *p, *s);
   if (m_SlotFree[0]) AddDefaultProvider();
   return static_cast<int>(names.size());
 }
@@ -489,7 +492,7 @@ std::string CLcrFile::ToText() {
   }
   t += "[FlagsTimer]" + e;
   for (int a = 0; a < kAreas; ++a) {
-    if (m_FlagsTimer[a]) t += std::to_string(a) + "\t" + std::to_string(m_FlagsTimer[a]) + ";" + e;
+    if (m_FlagsTimer.Get(a)) t += std::to_string(a) + "\t" + std::to_string(m_FlagsTimer.Get(a)) + ";" + e;
   }
   t += "[Time]" + e;
   for (const auto& row : m_TimeRow) {

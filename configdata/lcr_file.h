@@ -8,10 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "configdata/flags_timer_table.h"
 #include "configdata/lcr_timerow.h"
 
 struct LCR_AREA {
@@ -77,10 +79,10 @@ class CLcrFile {
   void AddArea(const std::string& name, const std::string& prefix, long area);
   void AddProvider(const std::string& name, const std::string& predial, const std::string& slot);
   void AddExtraItem(const std::string& name, long zone);
-  void AddAreasFromLists(const std::vector<std::string>& labels, const std::vector<std::string>& numbers,
+  void AddAreasFromLists(const std::list<std::string>& labels, const std::list<std::string>& numbers,
                          long area);
-  int AddProvidersFromLists(const std::vector<std::string>& names, const std::vector<std::string>& predials,
-                            const std::vector<std::string>& slots);
+  int AddProvidersFromLists(const std::list<std::string>& names, const std::list<std::string>& predials,
+                            const std::list<std::string>& slots);
 
   std::vector<LCR_AREA>& GetAreaList() { return m_lstArea; }
   const std::vector<LCR_AREA>& GetAreaList() const { return m_lstArea; }
@@ -102,10 +104,9 @@ class CLcrFile {
   bool IsModified() const { return m_bModified; }
   void SetModified(bool modified = true) { m_bModified = modified; }
 
-  uint32_t GetFlagsTimer(int area) const { return area >= 0 && area < kAreas ? m_FlagsTimer[area] : 0; }
-  void SetFlagsTimer(int area, uint32_t value) {
-    if (area >= 0 && area < kAreas) m_FlagsTimer[area] = value == 255 ? 0 : value;
-  }
+  uint32_t GetFlagsTimer(int area) const { return m_FlagsTimer.Get(area); }
+  void SetFlagsTimer(int area, uint32_t value) { m_FlagsTimer.Set(area, value); }
+  CFlagsTimerTable& FlagsTimer() { return m_FlagsTimer; }
   bool GetRestriction(int row, int area) const;
   void SetRestriction(int row, int area, bool set);
   const std::string& GetName() const { return m_strName; }
@@ -118,7 +119,7 @@ class CLcrFile {
   std::vector<LCR_PROVIDER> m_lstProvider;
   std::array<LCR_TIMEROW, kAreas> m_TimeRow{};
   std::vector<LCR_ZONENAME> m_lstZoneName;
-  std::array<uint32_t, kAreas> m_FlagsTimer{};
+  CFlagsTimerTable m_FlagsTimer;
   std::array<std::array<uint8_t, kAreas>, kMatrixRows> m_Restriction{};
   std::string m_strName;
   int m_nLoading = 1;

@@ -11,12 +11,14 @@ LcrImageApplier& ApplierSlot() {
 
 void CopyField(char* dst, size_t max_chars, std::string_view src) {
   const size_t n = std::min(src.size(), max_chars);
-  std::memcpy(dst, src.data(), n);
+  if (n > 0) std::memcpy(dst, src.data(), n);
   dst[n] = '\0';
 }
 }  // namespace
 
-void SetLcrImageApplier(LcrImageApplier applier) { ApplierSlot() = std::move(applier); }
+void SetLcrImageApplier(LcrImageApplier applier) {
+  ApplierSlot() = std::move(applier);
+}
 
 void ParseZeitEntry(LCR_TIMEROW& row, std::string_view text) {
   std::memset(&row, 0, sizeof(row));
@@ -72,10 +74,7 @@ void CLcrSettings::Reset() {
 bool CLcrSettings::LoadFromImage(bool add_special) {
   bool ok = false;
   const auto& apply = ApplierSlot();
-  if (m_Image.IsRead()) {
-    m_Image.DecodeWith(true);
-    ok = apply && apply(m_Image, *this);
-  }
+  if (m_Image.IsRead()) ok = apply && apply(m_Image, *this);
   m_nState = ok ? kStateConverted : kStateFailed;
   if (add_special) AddSpecialProviders();
   return ok;
@@ -84,7 +83,8 @@ bool CLcrSettings::LoadFromImage(bool add_special) {
 void CLcrSettings::AddSpecialProviders() {
   for (long n = 240; n <= 249; ++n) {
     const std::string number = std::to_string(n);
-    if (std::find(m_lstProviderNumber.begin(), m_lstProviderNumber.end(), number) != m_lstProviderNumber.end()) {
+    if (std::find(m_lstProviderNumber.begin(), m_lstProviderNumber.end(), number) !=
+        m_lstProviderNumber.end()) {
       continue;
     }
     // Name pattern of the special providers, numbered from 1.

@@ -10,7 +10,7 @@ CSettings::CSettings() : m_Env(DefaultSystemEnvironment()) {
   Reset();
 }
 
-CSettings::~CSettings() { SetPlusMapperSource(nullptr); }
+CSettings::~CSettings() { ClearPlusMapperSource(&m_General); }
 
 void CSettings::Reset() {
   m_General.Reset(m_Env);

@@ -25,6 +25,7 @@
 
 class CCfgArchive;
 class CProfileStore;
+class IConfigDevicePort;
 
 class CSettings {
  public:
@@ -41,6 +42,26 @@ class CSettings {
   // files inside the program's data folders), resets, and trashes the default
   // configuration file. Returns the number of files trashed.
   int DeleteDataFiles();
+
+  // Device transfers of the configuration blocks; TRUE when every request of
+  // the transfer succeeded. A failed read leaves the fields of that block as
+  // they were. The readers do nothing (FALSE) while m_bDataLoaded is set.
+  bool GetAll();
+  bool GetEinstellungen();
+  bool SetEinstellungen();
+  bool GetRingLock();
+  bool SetRingLock();
+  bool GetCtrlMisc();
+  bool SetCtrlMisc();
+  bool GetMsnTable();
+  bool SetMsnTable();
+  bool GetInternalDiversions();
+  bool SetInternalDiversions();
+  bool SetExternalDiversions();
+  bool SetKurzWahlListe();
+
+  // The device port the transfers use (not owned; null: every transfer fails).
+  void SetDevicePort(IConfigDevicePort* port) { m_pPort = port; }
 
   uint8_t IsModified() const { return m_bModified; }
   void SetDirty() { m_bModified = 1; }
@@ -88,7 +109,14 @@ class CSettings {
   CProfileStore* m_pProfile = nullptr;
 
  protected:
+  // Progress report (pauses 250 ms); `always` ignores m_bReportProgress.
+  void Progress(int text_id, int percent, int flag = 0);
+  void ProgressDone(bool always = false);
+  bool ReadMisc();
+  void AddCallThroughMsn();
+
   SystemEnvironment m_Env;
+  IConfigDevicePort* m_pPort = nullptr;
   // The last configuration path the user chose (SaveAs, LeseDatei).
   std::string m_strChosenConfiguration;
 };

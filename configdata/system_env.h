@@ -8,11 +8,11 @@
 #include <string>
 
 struct SystemEnvironment {
-  int nCountryCode = 49;                // numeric country code (telephone code)
-  std::string strCountryAbbrev = "DEU";  // three-letter country abbreviation
-  std::string strUserDataFolder;         // per-user data folder, ends with '/'
-  std::string strCommonDataFolder;       // common data folder, ends with '/'
-  std::string strProgramFolder;          // folder of the program
+  int nCountryCode = 49;                    // numeric country code (telephone code)
+  std::string strCountryAbbrev = "DEU";     // three-letter country abbreviation
+  std::string strUserDataFolder;            // per-user data folder, ends with '/'
+  std::string strCommonDataFolder;          // common data folder, ends with '/'
+  std::string strProgramFolder;             // folder of the program
   std::string strEmergencySection = "DEU";  // machine value "Quarn"/"Emergency"; empty: the country
 };
 

@@ -19,10 +19,13 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-AtomicFileWriter::~AtomicFileWriter() { Abort(); }
+AtomicFileWriter::~AtomicFileWriter() {
+  Abort();
+}
 
 bool AtomicFileWriter::Fail(const char* what) {
-  if (!failed_) error_ = std::string(what) + " " + (temp_path_.empty() ? path_ : temp_path_) + ": " + strerror(errno);
+  if (!failed_)
+    error_ = std::string(what) + " " + (temp_path_.empty() ? path_ : temp_path_) + ": " + strerror(errno);
   failed_ = true;
   return false;
 }

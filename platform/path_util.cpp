@@ -69,7 +69,9 @@ std::string Env(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
-std::string HomeFolder() { return Env("HOME"); }
+std::string HomeFolder() {
+  return Env("HOME");
+}
 
 std::string DataHome() {
   std::string d = Env("XDG_DATA_HOME");

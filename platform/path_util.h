@@ -7,10 +7,10 @@
 #include <string_view>
 
 // Folder ids of GetSpecialFolder, numbered as the callers know them.
-constexpr int kFolderDocuments = 5;         // the user's documents folder (XDG documents)
-constexpr int kFolderAppData = 26;          // per-user application data (XDG data home)
-constexpr int kFolderLocalAppData = 28;     // the same on this system
-constexpr int kFolderCommonAppData = 35;    // "common" data: the user's XDG data home as well
+constexpr int kFolderDocuments = 5;       // the user's documents folder (XDG documents)
+constexpr int kFolderAppData = 26;        // per-user application data (XDG data home)
+constexpr int kFolderLocalAppData = 28;   // the same on this system
+constexpr int kFolderCommonAppData = 35;  // "common" data: the user's XDG data home as well
 
 // A path split into its parts. The drive is always empty here; the directory
 // keeps its trailing '/', the extension its leading '.'.

@@ -47,7 +47,9 @@ bool ReadProfile(const std::string& path, ProfileData& data) {
 
 }  // namespace
 
-bool ProfileFile::Load(ProfileData& data) const { return ReadProfile(path_, data); }
+bool ProfileFile::Load(ProfileData& data) const {
+  return ReadProfile(path_, data);
+}
 
 bool ProfileFile::Update(const std::function<bool(ProfileData&)>& change) const {
   if (!CreatePath(path_)) return false;

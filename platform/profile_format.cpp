@@ -8,12 +8,18 @@
 namespace platform {
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Bytes of Windows-1252 that have no character of their own.
-bool IsUndefinedCp1252(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
+bool IsUndefinedCp1252(unsigned char b) {
+  return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
 
-bool NeedsEscape(unsigned char b) { return b < 0x20 || b == 0x7F || IsUndefinedCp1252(b) || b == '"' || b == '\\'; }
+bool NeedsEscape(unsigned char b) {
+  return b < 0x20 || b == 0x7F || IsUndefinedCp1252(b) || b == '"' || b == '\\';
+}
 
 void AppendQuoted(std::string& out, std::string_view cp1252) {
   out += '"';
@@ -71,7 +77,8 @@ bool ReadQuoted(std::string_view line, size_t& i, std::string& out) {
       if (e == '"' || e == '\\') {
         utf8_run += e;
         i += 2;
-      } else if (e == 'x' && i + 3 < line.size() && HexDigit(line[i + 2]) >= 0 && HexDigit(line[i + 3]) >= 0) {
+      } else if (e == 'x' && i + 3 < line.size() && HexDigit(line[i + 2]) >= 0 &&
+                 HexDigit(line[i + 3]) >= 0) {
         flush();
         out += static_cast<char>(HexDigit(line[i + 2]) * 16 + HexDigit(line[i + 3]));
         i += 4;

@@ -21,9 +21,15 @@ std::string ConfigHome() {
   return (home.empty() ? std::string("/tmp") : home) + "/.config";
 }
 
-std::string UserProfilePath() { return ConfigHome() + kFolder + "user.profile"; }
-std::string MachineOverlayPath() { return ConfigHome() + kFolder + "machine.profile"; }
-std::string SecretFilePath() { return ConfigHome() + kFolder + "secrets.profile"; }
+std::string UserProfilePath() {
+  return ConfigHome() + kFolder + "user.profile";
+}
+std::string MachineOverlayPath() {
+  return ConfigHome() + kFolder + "machine.profile";
+}
+std::string SecretFilePath() {
+  return ConfigHome() + kFolder + "secrets.profile";
+}
 
 std::vector<std::string> MachineProfilePaths() {
   std::vector<std::string> out;
@@ -32,7 +38,8 @@ std::vector<std::string> MachineProfilePaths() {
   size_t start = 0;
   while (start <= dirs.size()) {
     const size_t colon = dirs.find(':', start);
-    const std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    const std::string dir =
+        dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
     // Relative entries are ignored, as the base-directory rules say.
     if (!dir.empty() && dir.front() == '/') out.push_back(dir + kFolder + "machine.profile");
     if (colon == std::string::npos) break;

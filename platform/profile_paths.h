@@ -11,7 +11,7 @@
 
 namespace platform {
 
-std::string ConfigHome();                       // $XDG_CONFIG_HOME or ~/.config
+std::string ConfigHome();  // $XDG_CONFIG_HOME or ~/.config
 std::string UserProfilePath();
 std::string MachineOverlayPath();
 std::vector<std::string> MachineProfilePaths();  // system files, in order of precedence

@@ -5,7 +5,9 @@
 
 CAppProfile gProfile;
 
-CAppProfile* GetProfile() { return &gProfile; }
+CAppProfile* GetProfile() {
+  return &gProfile;
+}
 
 int CProfileStore::GetInt(const std::string& section, const std::string& key, uint32_t& value) {
   value = ReadInt(kCurrentUser, KeyPath(section), key, value);
@@ -44,7 +46,8 @@ int CProfileStore::SetStringHKLM(const std::string& section, const std::string& 
   return WriteString(kLocalMachine, KeyPath(section), key, value);
 }
 
-int CProfileStore::GetProtectedString(const std::string& section, const std::string& key, std::string& value) {
+int CProfileStore::GetProtectedString(const std::string& section, const std::string& key,
+                                      std::string& value) {
   std::string secret;
   if (platform::LookupSecret(KeyPath(section), key, secret)) {
     if (secret.size() >= kStringBufferSize) return -1;
@@ -54,7 +57,8 @@ int CProfileStore::GetProtectedString(const std::string& section, const std::str
   return ReadString(kCurrentUser, KeyPath(section), key, value);
 }
 
-int CProfileStore::SetProtectedString(const std::string& section, const std::string& key, std::string_view value) {
+int CProfileStore::SetProtectedString(const std::string& section, const std::string& key,
+                                      std::string_view value) {
   if (!platform::StoreSecret(KeyPath(section), key, value)) return -1;
   // A plain copy from before must not outlive the protected one.
   return DeleteValue(kCurrentUser, KeyPath(section), key);

@@ -38,7 +38,8 @@ std::string WritePath(int hive) {
 
 }  // namespace
 
-bool CRegistryAccess::Find(int hive, const std::string& key, const std::string& name, ProfileValue& value) const {
+bool CRegistryAccess::Find(int hive, const std::string& key, const std::string& name,
+                           ProfileValue& value) const {
   for (const std::string& path : ReadPaths(hive)) {
     ProfileData data;
     if (!ProfileFile(path).Load(data)) continue;
@@ -85,7 +86,8 @@ int CRegistryAccess::Write(int hive, const std::string& key, const std::string& 
   return Done(ok ? 0 : -1);
 }
 
-int CRegistryAccess::WriteString(int hive, const std::string& key, const std::string& name, std::string_view text) {
+int CRegistryAccess::WriteString(int hive, const std::string& key, const std::string& name,
+                                 std::string_view text) {
   return Write(hive, key, name, ProfileType::kString, std::string(text));
 }
 
@@ -95,7 +97,8 @@ uint32_t CRegistryAccess::ReadInt(int hive, const std::string& key, const std::s
   if (Find(hive, key, name, v) && v.bytes.size() == 4) {
     m_nLastType = static_cast<uint32_t>(v.type);
     result = 0;
-    for (size_t i = 0; i < 4; ++i) result |= static_cast<uint32_t>(static_cast<unsigned char>(v.bytes[i])) << (8 * i);
+    for (size_t i = 0; i < 4; ++i)
+      result |= static_cast<uint32_t>(static_cast<unsigned char>(v.bytes[i])) << (8 * i);
   }
   m_nLastResult = static_cast<int32_t>(result);
   return result;
@@ -107,8 +110,8 @@ int CRegistryAccess::WriteInt(int hive, const std::string& key, const std::strin
   return Write(hive, key, name, ProfileType::kDword, std::move(bytes));
 }
 
-int CRegistryAccess::ReadBinary(int hive, const std::string& key, const std::string& name, void* buf, size_t n,
-                                size_t* read) {
+int CRegistryAccess::ReadBinary(int hive, const std::string& key, const std::string& name, void* buf,
+                                size_t n, size_t* read) {
   if (read) *read = 0;
   ProfileValue v;
   if (!Find(hive, key, name, v)) {
@@ -131,7 +134,8 @@ int CRegistryAccess::ReadBinary(int hive, const std::string& key, const std::str
 int CRegistryAccess::WriteBinary(int hive, const std::string& key, const std::string& name, const void* buf,
                                  size_t n) {
   if (!buf && n) return Done(-1);
-  return Write(hive, key, name, ProfileType::kBinary, n ? std::string(static_cast<const char*>(buf), n) : std::string());
+  return Write(hive, key, name, ProfileType::kBinary,
+               n ? std::string(static_cast<const char*>(buf), n) : std::string());
 }
 
 int CRegistryAccess::DeleteKey(int hive, const std::string& key) {

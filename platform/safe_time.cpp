@@ -21,7 +21,8 @@ bool ToSystemTime(std::time_t t, SystemTime& out) {
 namespace {
 
 // mktime of local fields; false when the system cannot represent them.
-bool MakeLocal(int year, int month, int day, int hour, int minute, int second, int daylight, std::time_t& out) {
+bool MakeLocal(int year, int month, int day, int hour, int minute, int second, int daylight,
+               std::time_t& out) {
   struct tm tm {};
   tm.tm_year = year - 1900;
   tm.tm_mon = month - 1;

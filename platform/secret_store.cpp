@@ -14,15 +14,21 @@ namespace platform {
 namespace {
 
 const SecretSchema* Schema() {
-  static const SecretSchema schema = {
-      "org.brint.Praxel.ProtectedValue",
-      SECRET_SCHEMA_NONE,
-      {
-          {"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {"name", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-      },
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {"org.brint.Praxel.ProtectedValue",
+                                      SECRET_SCHEMA_NONE,
+                                      {
+                                          {"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {"name", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      },
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
   return &schema;
 }
 
@@ -32,14 +38,16 @@ bool ServiceAvailable() {
   const char* bus = getenv("DBUS_SESSION_BUS_ADDRESS");
   if (!bus || !*bus) return false;
   GError* error = nullptr;
-  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
   if (error) g_error_free(error);
   if (!service) return false;
   g_object_unref(service);
   return true;
 }
 
-ProfileFile SecretFile() { return ProfileFile(SecretFilePath(), 0600, true); }
+ProfileFile SecretFile() {
+  return ProfileFile(SecretFilePath(), 0600, true);
+}
 
 bool FileLookup(const std::string& key_path, const std::string& name, std::string& value) {
   ProfileData data;
@@ -162,7 +170,8 @@ bool RemoveSecretsBelow(const std::string& key_path) {
     }
     g_list_free_full(items, g_object_unref);
     for (const auto& [key, name] : doomed) {
-      secret_password_clear_sync(Schema(), nullptr, &error, "key", key.c_str(), "name", name.c_str(), nullptr);
+      secret_password_clear_sync(Schema(), nullptr, &error, "key", key.c_str(), "name", name.c_str(),
+                                 nullptr);
       if (error) {
         ok = false;
         g_error_free(error);
@@ -170,7 +179,9 @@ bool RemoveSecretsBelow(const std::string& key_path) {
       }
     }
   }
-  return FileRemoveIf([&](const std::string& k, const std::string&) { return IsKeyAtOrBelow(k, key_path); }) && ok;
+  return FileRemoveIf(
+             [&](const std::string& k, const std::string&) { return IsKeyAtOrBelow(k, key_path); }) &&
+         ok;
 }
 
 }  // namespace platform

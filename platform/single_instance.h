@@ -19,9 +19,9 @@ namespace platform {
 class SingleInstance {
  public:
   enum class Result {
-    kFirst,            // this is the only instance; it now holds the lock
-    kOtherRaised,      // another instance runs and was asked to come to the front
-    kOtherUnreachable, // another instance runs but could not be reached
+    kFirst,             // this is the only instance; it now holds the lock
+    kOtherRaised,       // another instance runs and was asked to come to the front
+    kOtherUnreachable,  // another instance runs but could not be reached
   };
 
   explicit SingleInstance(std::string name);

@@ -79,6 +79,8 @@ std::string ExpandTimeFormat(std::string fmt, const std::string& ampm) {
 
 }  // namespace
 
+CSystemInfo* gpSystemInfo = nullptr;
+
 CSystemInfo::CSystemInfo(const std::string& locale_name) {
   ProbeOsVersion();
   m_locale = newlocale(LC_ALL_MASK, locale_name.c_str(), static_cast<locale_t>(0));
@@ -157,7 +159,8 @@ std::string CSystemInfo::FormatDateTime(const platform::SystemTime& st, bool wit
   tm.tm_min = st.minute;
   tm.tm_sec = st.second;
   tm.tm_isdst = -1;
-  std::string time_fmt = ExpandTimeFormat(nl_langinfo_l(T_FMT, m_locale), nl_langinfo_l(T_FMT_AMPM, m_locale));
+  std::string time_fmt =
+      ExpandTimeFormat(nl_langinfo_l(T_FMT, m_locale), nl_langinfo_l(T_FMT_AMPM, m_locale));
   if (!with_seconds) time_fmt = WithoutSeconds(time_fmt);
   char date[80] = {};
   char time[80] = {};
@@ -207,11 +210,14 @@ std::string CSystemInfo::FormatDuration(long hours, long minutes, long seconds) 
       ++j;
     }
     int width = 0;
-    while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && width < 100) width = width * 10 + (fmt[j++] - '0');
+    while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && width < 100)
+      width = width * 10 + (fmt[j++] - '0');
     if (j + 1 < fmt.size() && fmt[j] == 'l' && fmt[j + 1] == 'd' && next < 3) {
       char num[160];
-      if (zero) snprintf(num, sizeof num, "%0*ld", width, values[next++]);
-      else snprintf(num, sizeof num, "%*ld", width, values[next++]);
+      if (zero)
+        snprintf(num, sizeof num, "%0*ld", width, values[next++]);
+      else
+        snprintf(num, sizeof num, "%*ld", width, values[next++]);
       out += num;
       i = j + 1;
     } else {

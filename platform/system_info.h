@@ -10,9 +10,9 @@
 // user's environment: LC_ALL, LC_*, LANG); texts are Windows-1252. A locale that
 // cannot be loaded leaves the values empty (country code 0).
 //
-// Created and initialised on the UI thread; afterwards every member function
-// but CheckSingleInstance may be called from any thread (the formatters return
-// their own strings).
+// Created, initialised and configured (SetDurationFormat, the single-instance
+// check) on the UI thread; afterwards every const member function may be called
+// from any thread (the formatters return their own strings).
 #pragma once
 
 #include <locale.h>
@@ -27,8 +27,8 @@
 
 class CSystemInfo {
  public:
-  static constexpr const char* kAppTitle = "Praxel";                              // string 57344
-  static constexpr const char* kDurationFormat = "%01ld:%02ld:%02ld";              // string 10045
+  static constexpr const char* kAppTitle = "Praxel";                                        // string 57344
+  static constexpr const char* kDurationFormat = "%01ld:%02ld:%02ld";                       // string 10045
   static constexpr const char* kAlreadyStarted = "Die Anwendung wurde bereits gestartet.";  // string 10100
   static constexpr unsigned kAdministratorsAlias = 544;
 
@@ -51,8 +51,8 @@ class CSystemInfo {
   // Locale values.
   int GetCountryCode() const { return m_nCountryCode; }
   const std::string& GetCountryCodeText() const { return m_strCountryCode; }  // "49"
-  const std::string& GetCountryAbbrev() const { return m_strCountryAbbrev; }   // "DEU"
-  char GetMoneyDecimalSep() const { return m_cMoneyDecimalSep; }               // ','
+  const std::string& GetCountryAbbrev() const { return m_strCountryAbbrev; }  // "DEU"
+  char GetMoneyDecimalSep() const { return m_cMoneyDecimalSep; }              // ','
   const std::string& GetCurrencySymbol() const { return m_strCurrency; }      // "\x80" (euro)
 
   // Abbreviated month name of month `index` 0-11 ("" outside).
@@ -72,7 +72,7 @@ class CSystemInfo {
   std::string FormatDuration(long hours, long minutes, long seconds) const;
 
   // Program and user.
-  const std::string& GetProgramDir() const { return m_strProgramDir; }  // with trailing '/'
+  const std::string& GetProgramDir() const { return m_strProgramDir; }    // with trailing '/'
   const std::string& GetVersionText() const { return m_strVersionText; }  // "5.01.02"
   const std::string& GetAppTitle() const { return m_strAppTitle; }
   bool GetAdminFlag() const { return m_bAdmin; }
@@ -122,3 +122,7 @@ class CSystemInfo {
   locale_t m_locale = static_cast<locale_t>(0);
   bool m_bUtf8 = false;
 };
+
+// The program's environment object: set by the application at start-up and
+// cleared before it is deleted; null until then (tests create their own).
+extern CSystemInfo* gpSystemInfo;

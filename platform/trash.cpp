@@ -81,7 +81,8 @@ bool DeleteToRecycleBin(const std::string& path) {
   localtime_r(&now, &tm);
   char date[32];
   strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &tm);
-  const std::string record = "[Trash Info]\nPath=" + PercentEncode(absolute) + "\nDeletionDate=" + date + "\n";
+  const std::string record =
+      "[Trash Info]\nPath=" + PercentEncode(absolute) + "\nDeletionDate=" + date + "\n";
   const bool written = write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
   const bool closed = close(fd) == 0;
   if (!written || !closed || rename(path.c_str(), (files + "/" + name).c_str()) != 0) {

@@ -23,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int pos = start;
     std::string key, value;
     if (CDeviceVersion::NextIdentField(text, pos, key, value)) {
-      if (key.size() > CDeviceVersion::kMaxKeyLength || value.size() > CDeviceVersion::kMaxValueLength) abort();
-      if (pos != -1 && (pos <= start || static_cast<size_t>(pos) >= size || text[static_cast<size_t>(pos)] != '$'))
+      if (key.size() > CDeviceVersion::kMaxKeyLength || value.size() > CDeviceVersion::kMaxValueLength)
+        abort();
+      if (pos != -1 &&
+          (pos <= start || static_cast<size_t>(pos) >= size || text[static_cast<size_t>(pos)] != '$'))
         abort();
     }
     if (size > 512) break;  // long inputs: the first positions suffice

@@ -61,7 +61,8 @@ TEST_F(CConfigSettingsTest, ConstructionAndFactoryDefaults) {
   EXPECT_EQ(s.m_bReportProgress, 1);
   EXPECT_EQ(s.m_bModified, 0);
   EXPECT_EQ(s.m_bOnline + s.m_bWizardPending + s.m_bAwsInPbx + s.m_bExtAwsPending + s.m_bLcrChanged +
-                s.m_bExtAwsRead + s.m_bCallThroughChanged + s.m_bPinOnlyCallThrough + s.m_bLcrPrepared + s.m_bRemote,
+                s.m_bExtAwsRead + s.m_bCallThroughChanged + s.m_bPinOnlyCallThrough + s.m_bLcrPrepared +
+                s.m_bRemote,
             0);
   EXPECT_EQ(s.m_General.m_nFlags, 0x10002Eu);
   EXPECT_EQ(s.m_CtrlGeneral.m_nGeraeteTyp[1], 6u);
@@ -110,7 +111,11 @@ TEST_F(CConfigSettingsTest, CountPbxDiversionsLooksAtPortsZeroAndOne) {
   const struct {
     uint32_t types[4];
     int count;
-  } cases[] = {{{0, 255, 1, 1}, 0}, {{255, 255, 6, 6}, 0}, {{1, 255, 0, 0}, 1}, {{6, 3, 255, 0}, 2}, {{0, 2, 0, 0}, 1}};
+  } cases[] = {{{0, 255, 1, 1}, 0},
+               {{255, 255, 6, 6}, 0},
+               {{1, 255, 0, 0}, 1},
+               {{6, 3, 255, 0}, 2},
+               {{0, 2, 0, 0}, 1}};
   CConfigSettings s;
   for (const auto& c : cases) {
     s.m_bAwsInPbx = 1;

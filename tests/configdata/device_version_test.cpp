@@ -74,9 +74,11 @@ TEST(DeviceVersionTest, IdentTable) {
 
 TEST(DeviceVersionTest, TypeKeywords) {
   const std::pair<const char*, uint32_t> table[] = {
-      {"UNKNOWNDEVICETYPE", 0}, {"Vrenn!Y-V", 1}, {"V!Y-V2", 2},          {"V!Y-USB", 3},   {"V!Y-V3", 4},
-      {"V!Y_LINUX", 5},         {"Selvo_NL", 7},  {"ZEVRIN1", 8},         {"ZEVRIN2", 9},   {"ZEVRIN3", 10},
-      {"ZEVRIN4", 11},          {"ZEVRIN-BT_AP", 12}, {"ZEVRIN-BT_AP2", 13}, {"ZEVRIN-DSL", 14}, {"V!Y-USB ", 0},
+      {"UNKNOWNDEVICETYPE", 0}, {"Vrenn!Y-V", 1},   {"V!Y-V2", 2},
+      {"V!Y-USB", 3},           {"V!Y-V3", 4},      {"V!Y_LINUX", 5},
+      {"Selvo_NL", 7},          {"ZEVRIN1", 8},     {"ZEVRIN2", 9},
+      {"ZEVRIN3", 10},          {"ZEVRIN4", 11},    {"ZEVRIN-BT_AP", 12},
+      {"ZEVRIN-BT_AP2", 13},    {"ZEVRIN-DSL", 14}, {"V!Y-USB ", 0},
   };
   for (const auto& [type, number] : table) EXPECT_EQ(CDeviceVersion::DeviceTypeOf(type, ""), number) << type;
 }

@@ -7,7 +7,10 @@
 #include <sstream>
 #include <tuple>
 
+#include "configdata/device_version.h"
 #include "configdata/lcr_compiler.h"
+#include "configdata/lcr_settings.h"
+#include "configdata/zonen.h"
 #include "testsupport/temp_home.h"
 
 namespace {
@@ -183,7 +186,10 @@ TEST(LcrDeviceImageTest, DecodeWithoutReferenceChangesNothing) {
   EXPECT_EQ(image.GetSize(), 65536u);
   EXPECT_FALSE(image.IsRead());
   image.Result().AddArea("X", "1", 1);
-  EXPECT_EQ(image.DecodeWith(false), 0);
+  CZonen zones;
+  CLcrSettings lcr;
+  CDeviceVersion version;
+  EXPECT_EQ(image.Decode(false, {zones, lcr, version, "", nullptr}), 0);
   EXPECT_EQ(image.Result().GetAreaList().size(), 1u);
   image.SetState(CLcrDeviceImage::kStateRead);
   EXPECT_TRUE(image.IsRead());

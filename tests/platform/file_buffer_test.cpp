@@ -11,7 +11,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Home() { return getenv("HOME"); }
+fs::path Home() {
+  return getenv("HOME");
+}
 
 TEST(FileBufferTest, ReadPeekSeekAtTheEdges) {
   const fs::path file = Home() / "t.lcr";

@@ -17,10 +17,10 @@ TEST(PathUtilTest, JoinPath) {
     const char* name;
     const char* joined;
   };
-  for (const Case& c : {Case{"", "Export.txt", "/Export.txt"}, Case{"/home/u/", "Export.txt", "/home/u/Export.txt"},
-                        Case{"/home/u", "Export.txt", "/home/u/Export.txt"}, Case{"/home/u", "/x", "/home/u/x"},
-                        Case{"/home/u/", "/x", "/home/u/x"}, Case{"/home/u", "", "/home/u"},
-                        Case{"", "", ""}}) {
+  for (const Case& c :
+       {Case{"", "Export.txt", "/Export.txt"}, Case{"/home/u/", "Export.txt", "/home/u/Export.txt"},
+        Case{"/home/u", "Export.txt", "/home/u/Export.txt"}, Case{"/home/u", "/x", "/home/u/x"},
+        Case{"/home/u/", "/x", "/home/u/x"}, Case{"/home/u", "", "/home/u"}, Case{"", "", ""}}) {
     EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
   }
 }
@@ -62,7 +62,8 @@ TEST(PathUtilTest, SpecialFolders) {
   const fs::path home = getenv("HOME");
   EXPECT_EQ(GetSpecialFolder(kFolderDocuments), (home / "Dokumente/").string());
   EXPECT_EQ(GetSpecialFolder(kFolderAppData), (home / ".local/share/").string());
-  EXPECT_EQ(GetSpecialFolder(kFolderCommonAppData, "Quarn R 7/"), (home / ".local/share/Quarn R 7/").string());
+  EXPECT_EQ(GetSpecialFolder(kFolderCommonAppData, "Quarn R 7/"),
+            (home / ".local/share/Quarn R 7/").string());
   EXPECT_EQ(GetSpecialFolder(12345), "");
   EXPECT_EQ(GetSpecialFolderFile(kFolderDocuments, "Export.txt"), (home / "Dokumente/Export.txt").string());
   EXPECT_TRUE(fs::is_directory(home / "Dokumente"));
@@ -71,7 +72,8 @@ TEST(PathUtilTest, SpecialFolders) {
 TEST(PathUtilTest, DocumentsFolderFromUserDirs) {
   const fs::path home = getenv("HOME");
   unsetenv("XDG_DOCUMENTS_DIR");
-  testsupport::WriteFileBytes(home / ".config/user-dirs.dirs", "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Texte\"\n");
+  testsupport::WriteFileBytes(home / ".config/user-dirs.dirs",
+                              "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Texte\"\n");
   EXPECT_EQ(GetSpecialFolder(kFolderDocuments), (home / "Texte/").string());
   fs::remove(home / ".config/user-dirs.dirs");
   EXPECT_EQ(GetSpecialFolder(kFolderDocuments), home.string() + "/");

@@ -15,14 +15,17 @@ namespace {
 constexpr int kGenerations = 30;
 constexpr int kValuesPerGeneration = 20;
 
-std::string Payload(int generation) { return std::string(200, static_cast<char>('A' + generation % 26)); }
+std::string Payload(int generation) {
+  return std::string(200, static_cast<char>('A' + generation % 26));
+}
 
 // Each value is replaced whole in its own update; a torn file would show as a
 // missing or shortened value.
 bool WriteGeneration(int generation) {
   CRegistryAccess access;
   for (int i = 0; i < kValuesPerGeneration; ++i) {
-    if (access.WriteString(0, "Software\\Brint\\Quarn R 7\\Load", "V" + std::to_string(i), Payload(generation)) != 0)
+    if (access.WriteString(0, "Software\\Brint\\Quarn R 7\\Load", "V" + std::to_string(i),
+                           Payload(generation)) != 0)
       return false;
   }
   return true;
@@ -37,7 +40,8 @@ TEST(ProfileStoreThreadTest, ConcurrentWritersLoseNoUpdate) {
       CProfileStore store;
       store.SetBaseKey("Software\\Brint\\Quarn R 7\\");
       for (int i = 0; i < kPerThread; ++i) {
-        EXPECT_EQ(store.SetInt("T" + std::to_string(t), "K" + std::to_string(i), static_cast<uint32_t>(i)), 0);
+        EXPECT_EQ(store.SetInt("T" + std::to_string(t), "K" + std::to_string(i), static_cast<uint32_t>(i)),
+                  0);
       }
     });
   }

@@ -37,7 +37,9 @@ TEST_F(ProfileStoreTest, BaseKeyAndFolders) {
 }
 
 TEST_F(ProfileStoreTest, RoundTripOfEveryTypeInBothScopes) {
-  const std::string text = "Stra\xDF" "e \x80 \"quoted\" back\\slash";
+  const std::string text =
+      "Stra\xDF"
+      "e \x80 \"quoted\" back\\slash";
   const uint8_t bytes[] = {0x00, 0x01, 0xFF, 0x7E};
   EXPECT_EQ(profile_.SetString("General", "Company", text), 0);
   EXPECT_EQ(profile_.SetInt("General", "Flags", 0xFFFFFFFEu), 0);
@@ -45,8 +47,9 @@ TEST_F(ProfileStoreTest, RoundTripOfEveryTypeInBothScopes) {
   EXPECT_EQ(profile_.SetBinary("CtrlGeneral", "Empty", bytes, 0), 0);
   EXPECT_EQ(profile_.SetStringHKLM("User", "Wizard", "1"), 0);
   EXPECT_EQ(profile_.WriteInt(CRegistryAccess::kLocalMachine, profile_.GetBaseKey() + "User", "Count", 7), 0);
-  EXPECT_EQ(profile_.WriteBinary(CRegistryAccess::kLocalMachine, profile_.GetBaseKey() + "User", "Blob", bytes, 4),
-            0);
+  EXPECT_EQ(
+      profile_.WriteBinary(CRegistryAccess::kLocalMachine, profile_.GetBaseKey() + "User", "Blob", bytes, 4),
+      0);
 
   CAppProfile other;  // a fresh object reads only what is on disk
   other.InitPaths();
@@ -60,13 +63,15 @@ TEST_F(ProfileStoreTest, RoundTripOfEveryTypeInBothScopes) {
   EXPECT_EQ(other.GetBinary("CtrlGeneral", "CLIP", back, sizeof back), 0);
   EXPECT_EQ(memcmp(back, bytes, 4), 0);
   size_t got = 99;
-  EXPECT_EQ(other.ReadBinary(CRegistryAccess::kCurrentUser, other.GetBaseKey() + "CtrlGeneral", "Empty", back, 4, &got),
+  EXPECT_EQ(other.ReadBinary(CRegistryAccess::kCurrentUser, other.GetBaseKey() + "CtrlGeneral", "Empty", back,
+                             4, &got),
             0);
   EXPECT_EQ(got, 0u);
   EXPECT_EQ(other.GetStringHKLM("User", "Wizard", s), 0);
   EXPECT_EQ(s, "1");
   EXPECT_EQ(other.ReadInt(CRegistryAccess::kLocalMachine, other.GetBaseKey() + "User", "Count", 0), 7u);
-  EXPECT_EQ(other.ReadBinary(CRegistryAccess::kLocalMachine, other.GetBaseKey() + "User", "Blob", back, 4), 0);
+  EXPECT_EQ(other.ReadBinary(CRegistryAccess::kLocalMachine, other.GetBaseKey() + "User", "Blob", back, 4),
+            0);
   EXPECT_EQ(memcmp(back, bytes, 4), 0);
   // The scopes are apart: a machine value is no user value.
   s = "old";
@@ -148,9 +153,11 @@ TEST_F(ProfileStoreTest, MachineScopeReadsOverlayThenSystemFiles) {
   EXPECT_EQ(ReadFileBytes(system).find("evil"), std::string::npos);
   // A second system folder comes after the first.
   const fs::path second = fs::path(getenv("HOME")) / "xdg2";
-  WriteFileBytes(second / "Brint/machine.profile",
-                 "[Software\\Brint\\Quarn R 7\\User]\n\"CapiDLL\" = string \"/opt/second.so\"\n\"Extra\" = dword 9\n");
-  setenv("XDG_CONFIG_DIRS", (std::string(getenv("XDG_CONFIG_DIRS")) + ":relative:" + second.string()).c_str(), 1);
+  WriteFileBytes(
+      second / "Brint/machine.profile",
+      "[Software\\Brint\\Quarn R 7\\User]\n\"CapiDLL\" = string \"/opt/second.so\"\n\"Extra\" = dword 9\n");
+  setenv("XDG_CONFIG_DIRS", (std::string(getenv("XDG_CONFIG_DIRS")) + ":relative:" + second.string()).c_str(),
+         1);
   EXPECT_EQ(profile_.GetStringSystem("User", "CapiDLL", s), 0);
   EXPECT_EQ(s, "/usr/lib/libcapi20.so.3");
   EXPECT_EQ(profile_.ReadInt(CRegistryAccess::kSystemOnly, profile_.GetBaseKey() + "User", "Extra", 0), 9u);

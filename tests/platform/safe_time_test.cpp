@@ -45,7 +45,8 @@ TEST(SafeTimeTest, NormalizeTable) {
   for (const Case& c : cases) {
     Fields f = c.in;
     const bool valid = CSafeTime::Normalize(f.year, f.month, f.day, f.hour, f.minute, f.second);
-    SCOPED_TRACE(::testing::Message() << c.in.year << "-" << c.in.month << "-" << c.in.day << " " << c.in.hour);
+    SCOPED_TRACE(::testing::Message()
+                 << c.in.year << "-" << c.in.month << "-" << c.in.day << " " << c.in.hour);
     EXPECT_EQ(valid, c.valid);
     EXPECT_EQ(f.year, c.out.year);
     EXPECT_EQ(f.month, c.out.month);

@@ -28,7 +28,8 @@ class RaiseCounter {
   // Waits (real clock) until `n` raises arrived.
   bool WaitFor(int n) {
     std::unique_lock lock(mutex_);
-    return platform::Clock::Default().WaitFor(lock, cv_, std::chrono::seconds(10), [&] { return count_ >= n; });
+    return platform::Clock::Default().WaitFor(lock, cv_, std::chrono::seconds(10),
+                                              [&] { return count_ >= n; });
   }
   int count() {
     std::lock_guard lock(mutex_);

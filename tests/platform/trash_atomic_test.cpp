@@ -12,8 +12,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Home() { return getenv("HOME"); }
-fs::path Trash() { return fs::path(getenv("XDG_DATA_HOME")) / "Trash"; }
+fs::path Home() {
+  return getenv("HOME");
+}
+fs::path Trash() {
+  return fs::path(getenv("XDG_DATA_HOME")) / "Trash";
+}
 
 TEST(TrashTest, MovesFileWithItsInfoRecord) {
   const fs::path file = Home() / "Anruf liste.dbf";
@@ -56,7 +60,8 @@ TEST(AtomicFileTest, ReplacesWholeAndKeepsMode) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // No temporary file is left behind.
   int entries = 0;
-  for (const auto& e : fs::directory_iterator(Home())) entries += e.path().filename().string().find(".tmp-") != std::string::npos;
+  for (const auto& e : fs::directory_iterator(Home()))
+    entries += e.path().filename().string().find(".tmp-") != std::string::npos;
   EXPECT_EQ(entries, 0);
 }
 
@@ -79,7 +84,8 @@ TEST(AtomicFileTest, FailureIsReportedAndOldFileStays) {
   }
   EXPECT_EQ(testsupport::ReadFileBytes(file), "old");
   int temps = 0;
-  for (const auto& e : fs::directory_iterator(Home())) temps += e.path().filename().string().find(".tmp-") != std::string::npos;
+  for (const auto& e : fs::directory_iterator(Home()))
+    temps += e.path().filename().string().find(".tmp-") != std::string::npos;
   EXPECT_EQ(temps, 0);
 }
 
