@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "configdata/cfg_archive.h"
+#include "configdata/config_settings.h"
 #include "settings_test_util.h"
 
 namespace {
@@ -327,6 +328,41 @@ TEST_F(SettingsFileTest, AddressFileTakenOnlyWhenItExists) {
   WriteFileBytes(Path("adr.dbf"), "x");
   ASSERT_TRUE(s.LeseDatei(Path("a.cfg")));
   EXPECT_EQ(s.m_Files.m_strAddressFile, Path("adr.dbf"));
+}
+
+}  // namespace
+
+namespace {
+
+using SettingsSaveAllTest = SettingsFixture;
+
+TEST_F(SettingsSaveAllTest, WritesTheProfileAndTheWorkingFile) {
+  CConfigSettings s;
+  s.m_General.m_strCompany = "Werkstatt";
+  s.SetModified(1);
+  EXPECT_TRUE(s.SaveAll());
+  EXPECT_FALSE(s.IsModified());
+  CSettings loaded;
+  ASSERT_TRUE(loaded.LeseDatei(s.m_Files.m_strConfiguration));
+  EXPECT_EQ(loaded.m_General.m_strCompany, "Werkstatt");
+  std::string company;
+  gProfile.GetString("General", "Company", company);
+  EXPECT_EQ(company, "Werkstatt");
+}
+
+TEST_F(SettingsSaveAllTest, ALoadedFileOutsideTheDataFoldersIsSavedInPlace) {
+  const std::string outside = (home_.root() / "mine.cfg").string();
+  CSettings a;
+  a.SetDirty();
+  ASSERT_TRUE(a.SaveAs(outside));
+  CSettings s;
+  ASSERT_TRUE(s.LeseDatei(outside));
+  s.m_General.m_strName = "Neu";
+  s.SetDirty();
+  EXPECT_TRUE(s.Save());
+  CSettings check;
+  ASSERT_TRUE(check.LeseDatei(outside));
+  EXPECT_EQ(check.m_General.m_strName, "Neu");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "configdata/ini_file.h"
@@ -161,6 +162,35 @@ TEST_F(SettingsIniTest, ImportedConfigurationPathIsNotWrittenOutsideTheDataFolde
   EXPECT_TRUE(fs::exists(outside));
   s.SetDirty();
   EXPECT_TRUE(s.Save());
+}
+
+}  // namespace
+
+namespace {
+
+class EmergencyFileTest : public SettingsFixture {
+ protected:
+  bool ListHas(const CSettings& s, const std::string& number) {
+    const auto& l = s.m_Zonen.m_lstNumbers[0];
+    return std::find(l.begin(), l.end(), number) != l.end();
+  }
+};
+
+TEST_F(EmergencyFileTest, DefaultSectionOnlyWhileTheOwnSectionGaveNothing) {
+  WriteFileBytes(home_.root() / "prog" / "Emergency.ini",
+                 "[DEU]\r\nEmergency Call 1=See,124124\r\n[Default]\r\nEmergency Call 2=Berg,140\r\n");
+  {
+    CSettings s;
+    EXPECT_TRUE(ListHas(s, "124124"));
+    EXPECT_FALSE(ListHas(s, "140"));
+  }
+  env_.strEmergencySection = "XYZ";
+  DefaultSystemEnvironment() = env_;
+  CSettings s;
+  s.SetEnvironment(env_);
+  s.Reset();
+  EXPECT_FALSE(ListHas(s, "124124"));
+  EXPECT_TRUE(ListHas(s, "140"));
 }
 
 }  // namespace
