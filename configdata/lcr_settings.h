@@ -17,7 +17,6 @@
 
 class CCfgArchive;
 class CIniFile;
-class CProfileStore;
 
 class CLcrSettings;
 

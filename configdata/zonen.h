@@ -20,7 +20,6 @@ extern std::string gEmergencyName[kEmergencyEntries];
 
 class CCfgArchive;
 class CIniFile;
-class CProfileStore;
 
 class CZonen {
  public:
