@@ -55,10 +55,12 @@ class CConfigSettings : public CSettings {
   virtual bool SendCallThrough();
 
  protected:
-  // The file steps of SaveAll; each returns TRUE on success. The base
-  // versions have no writer behind them yet and report failure.
+  // The file steps of SaveAll; each returns TRUE on success. The profile
+  // sections and the configuration file have no writer here yet: those two
+  // report failure.
   virtual bool SaveToProfile();
   virtual bool Save();
+  // The LCR text file from the document's barring and LCR parts.
   virtual bool SaveLcrTextFile();
 
  private:
