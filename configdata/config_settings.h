@@ -55,9 +55,9 @@ class CConfigSettings : public CSettings {
   virtual bool SendCallThrough();
 
  protected:
-  // The LCR text file step of SaveAll; TRUE on success. The base version has
-  // no writer behind it yet and reports failure. The profile and the
-  // configuration file are CSettings::SaveToProfile and CSettings::Save.
+  // The LCR text file from the document's barring and LCR parts. The profile
+  // and configuration-file steps are CSettings::SaveToProfile and
+  // CSettings::Save.
   virtual bool SaveLcrTextFile();
 
  private:

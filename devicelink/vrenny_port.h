@@ -142,6 +142,13 @@ class CVrennYPort {
   std::array<uint8_t, 1000> GetHotDialBlock() const;  // the last block-mode answer's 800 bytes, zero-padded
   devicelink::Disconnected GetDisconnectValues() const;
   uint32_t GetBlockInitResult() const { return m_BlockInitResult.load(); }
+  // For the identification of the device object.
+  std::string GetStoredPin() const {
+    std::lock_guard<std::mutex> lock(m_DataLock);
+    return std::string(m_Pin.data());
+  }
+  void SetBluetoothFlag() { m_Bluetooth.store(1); }
+  void SetBlockInitResult(uint32_t value) { m_BlockInitResult.store(value); }
 
   // ---- Receive side (pipe reader thread) ----
   // One received byte: >= 0 an answer for the waiting request, -1 nothing, -5 a
