@@ -57,6 +57,7 @@ class CCapiMsg {
   BYTE GetController() const { return static_cast<BYTE>(m_dwAddress & 0x7F); }
   void SetAppId(WORD id) { m_wAppId = id; }
   void SetMessageNumber(WORD number) { m_wMessageNumber = number; }
+  void SetAddress(DWORD address) { m_dwAddress = address; }
 
   // Readers of received parameters (0 or empty where a message has none).
   WORD GetInfo() const { return m_P.Info; }
