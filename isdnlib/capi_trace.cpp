@@ -53,7 +53,7 @@ void AppendBytes(std::string* out, const BYTE* p, std::size_t n) {
 
 class MessageWriter {
  public:
-  MessageWriter(CAPIMSG m, std::size_t end, std::string* out) : m_(m), end_(end), out_(out) {}
+  MessageWriter(CAPIMSG m, std::string* out) : m_(m), out_(out) {}
 
   void Run(const BYTE*& list, std::size_t end, int depth) {
     for (; *list != capi::pEnd; ++list) {
@@ -146,7 +146,6 @@ class MessageWriter {
 
  private:
   CAPIMSG m_;
-  std::size_t end_;
   std::string* out_;
   std::size_t data_line_ = std::string::npos;
   std::string data_indent_;
@@ -172,7 +171,7 @@ void CapiFormatMessage(CAPIMSG message, std::string* out) {
           total > 3 ? capi::GetWord(message + 2) : 0, total > 7 ? capi::GetWord(message + 6) : 0, total);
   const BYTE* list = capi::GetParamList(command, sub);
   if (list == nullptr || total < 8) return;
-  MessageWriter writer(message, total, out);
+  MessageWriter writer(message, out);
   writer.Run(list, total, 0);
   writer.InsertData();
 }

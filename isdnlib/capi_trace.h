@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -57,7 +58,7 @@ class CIsdn2Trace {
 
  private:
   static void Callback(const char* text, int kind, CAPIMSG message);
-  int WriteFormatted(const char* format, va_list args);
+  int WriteFormatted(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
   std::atomic<unsigned> m_nLevelMask{7};
   std::atomic<bool> m_bDataTrace{true};
