@@ -85,6 +85,7 @@ unsigned FakeCapi::GetMessage(unsigned, const BYTE** message) {
 }
 
 unsigned FakeCapi::WaitForSignal(unsigned, std::chrono::milliseconds timeout) {
+  if (unsigned r = waitResult.load()) return r;
   std::unique_lock<std::mutex> lock(mu_);
   bool ready = platform::Clock::Default().WaitFor(lock, cv_, timeout, [&] { return !incoming_.empty(); });
   return ready ? 0 : capi::kQueueEmpty;

@@ -3,6 +3,7 @@
 // signal thread waits in WaitForSignal while the test thread puts and gets.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -59,6 +60,7 @@ class FakeCapi : public CapiBinding {
   std::function<unsigned(const Bytes&)> putResult;  // default 0
   unsigned getResult = 0;                            // returned instead of a message when not 0
   unsigned profileResult = 0;
+  std::atomic<unsigned> waitResult{0};  // returned by WaitForSignal when not 0
   BYTE profile[64] = {};
   std::string manufacturer = "Brint GmbH CAPI 2.0 for the Quarn R 7 access point";
   DWORD version[4] = {2, 0, 0x31, 0x05};
