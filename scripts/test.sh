@@ -31,19 +31,19 @@ step "default build"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 step "tests"
-ctest --preset default -j "$jobs"
+ctest --preset default -j "$jobs" | tee "$scratch/ctest-default.log"
 
 step "asan build"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 step "tests under asan+ubsan"
-ctest --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs" | tee "$scratch/ctest-asan.log"
 
 step "tsan build"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 step "threaded tests under tsan"
-ctest --preset tsan -j "$jobs" -R "ThreadTest\." --no-tests=ignore
+ctest --preset tsan -j "$jobs" -R "ThreadTest\." --no-tests=ignore | tee "$scratch/ctest-tsan.log"
 
 step "fuzz build"
 cmake --preset fuzz >/dev/null
@@ -55,11 +55,12 @@ pids=()
 for t in "${targets[@]}"; do
   [ -x "$t" ] || continue
   name=$(basename "$t")
-  lib=$(ls -d fuzz/*/ | while read -r d; do [ -f "$d${name#fuzz_}.cpp" ] && echo "$d"; done | head -1)
   corpus="$scratch/corpus/$name"
   mkdir -p "$corpus"
   seeds=()
-  [ -n "$lib" ] && [ -d "${lib}seeds/${name#fuzz_}" ] && seeds=("${lib}seeds/${name#fuzz_}")
+  for d in fuzz/*/seeds/"${name#fuzz_}"; do
+    [ -d "$d" ] && seeds+=("$d")
+  done
   "$t" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 "$corpus" "${seeds[@]}" \
     >"$scratch/$name.log" 2>&1 &
   pids+=("$!:$name")
@@ -68,11 +69,17 @@ failed=0
 for entry in "${pids[@]}"; do
   pid=${entry%%:*}; name=${entry#*:}
   if wait "$pid"; then
-    echo "fuzz $name: $(grep -Eo '#[0-9]+ +DONE.*' "$scratch/$name.log" | tail -1 || true)"
+    echo "fuzz $name: $(grep -Eo 'Done [0-9]+ runs.*' "$scratch/$name.log" | tail -1 || true)"
   else
     echo "fuzz $name: FAILED"; tail -40 "$scratch/$name.log"; failed=1
   fi
 done
 [ "$failed" -eq 0 ] || exit 1
+total=0
+for log in "$scratch"/ctest-*.log; do
+  n=$(grep -Eo 'tests failed out of [0-9]+' "$log" | grep -Eo '[0-9]+$' || true)
+  total=$((total + ${n:-0}))
+done
+fuzzed=${#pids[@]}
 echo
-echo "all tests passed"
+echo "tests: $((total + fuzzed)) passed, 0 failed"

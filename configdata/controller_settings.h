@@ -1,0 +1,81 @@
+// The controller part of the configuration document (section "Controller",
+// profile section "CtrlMisc"): per-port device settings carried by the
+// device's misc (60 bytes), ISDN and ring-lock (40 bytes) blocks, with the
+// conversions between the blocks and the fields.
+//
+// Ring-lock block: bytes 0-3 ring permission of ports 0-3; 4+4p..7+4p window
+// of port p (begin hour, begin minute, end hour, end minute); 20-39 the
+// time-synchronisation number (first byte 0xFF: none).
+// Misc block: 0-3 call-waiting tone types, 4-7 ring signal types, 8-11 flash
+// types, 12-15 charge pulse (inverted), 16-19 SMS, 20-39 Call Through MSN,
+// 40-59 Call Through caller.
+//
+// Owned by the document; not locked (the owner serialises access).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class CControllerSettings {
+ public:
+  static constexpr int kPorts = 4;
+  static constexpr size_t kRingLockSize = 40;
+  static constexpr size_t kRingLockAnswerSize = 41;  // status byte, then the block
+  static constexpr size_t kMiscSize = 60;
+  static constexpr size_t kCallThroughChars = 20;
+  static constexpr size_t kTimeSyncOffset = 20;
+
+  CControllerSettings() { Reset(); }
+  virtual ~CControllerSettings() = default;
+  CControllerSettings(const CControllerSettings&) = default;
+  CControllerSettings& operator=(const CControllerSettings&) = default;
+
+  void Reset();
+
+  // From the device: m_abRingLockIn (after its status byte) into the ring
+  // permissions, windows and time-synchronisation number. To the device: the
+  // fields into m_abRingLockOut.
+  void ConvertRingLock(bool from_device);
+  // Stores a ring-lock answer (status first) into m_abRingLockIn. FALSE and
+  // nothing changed unless it holds the 41 bytes.
+  bool SetRingLockAnswer(const uint8_t* answer, size_t size);
+
+  // The misc block with or without the two Call Through numbers; without them
+  // the 40 bytes of `held_call_through` (the port's copy) are used.
+  void BuildMiscBlock(uint8_t out[kMiscSize], const uint8_t* held_call_through = nullptr) const;
+  // Reads a misc block into the seven fields. FALSE, nothing changed, for a
+  // block shorter than 60 bytes.
+  bool LoadMiscBlock(const uint8_t* block, size_t size);
+
+  void SetCallThrough(const std::string& msn, const std::string& caller);
+  void ClearCallThroughCaller();
+  bool IsCallThroughCallerEmpty() const;
+  bool IsCallThroughMsnSet() const;
+  // The Call Through numbers as texts (at most 20 characters each).
+  std::string GetCallThroughMsn() const;
+  std::string GetCallThroughCaller() const;
+
+  void GetRingLockTime(int p, int& begin_hour, int& begin_minute, int& end_hour, int& end_minute) const;
+  // Note the order: the end time comes first. Each value modulo 256.
+  void SetRingLockTime(int p, int end_hour, int end_minute, int begin_hour, int begin_minute);
+
+  uint8_t m_bCallWaitingToneType[kPorts];
+  uint8_t m_bRingSignalType[kPorts];
+  uint8_t m_bFlashType[kPorts];
+  uint32_t m_nCipMask[kPorts];
+  uint32_t m_nCipValue[kPorts];
+  uint8_t m_bRingAllowed[kPorts];
+  uint32_t m_nRingLockTime[kPorts];
+  uint8_t m_bChargePulse16k[kPorts];
+  uint8_t m_bSms[kPorts];
+  std::string m_strTimeSyncNumber;
+  char m_szCallThroughMsn[kCallThroughChars + 1];
+  char m_szCallThroughCaller[kCallThroughChars + 1];
+  uint8_t m_abRingLockIn[kRingLockAnswerSize];
+  uint8_t m_abRingLockOut[kRingLockAnswerSize];
+  const char* m_pszSection = "Controller";
+
+ private:
+  static bool ValidPort(int p) { return p >= 0 && p < kPorts; }
+};

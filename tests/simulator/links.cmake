@@ -1,0 +1,1 @@
+set(TEST_LINKS capi20 configdata)
