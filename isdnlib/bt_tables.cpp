@@ -9,13 +9,15 @@
 
 const CBtBDAddress gBtZeroAddress;
 
-bool CBtBDAddress::IsZero() const { return *this == CBtBDAddress(); }
+bool CBtBDAddress::IsZero() const {
+  return *this == CBtBDAddress();
+}
 
 std::string CBtBDAddress::Format() const {
   if (IsZero()) return "";
   char text[18];
-  std::snprintf(text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X", m_Bytes[5], m_Bytes[4], m_Bytes[3], m_Bytes[2],
-                m_Bytes[1], m_Bytes[0]);
+  std::snprintf(text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X", m_Bytes[5], m_Bytes[4], m_Bytes[3],
+                m_Bytes[2], m_Bytes[1], m_Bytes[0]);
   return text;
 }
 
@@ -137,9 +139,10 @@ bool CBtDeviceInformation::Parse(const BYTE* content, std::size_t length, bool l
   const BYTE* name = nullptr;
   const BYTE* text = nullptr;
   std::size_t nameLength = 0, textLength = 0;
-  if (!r.Bytes(address, 6) || !r.Struct(&name, &nameLength) || !r.Dword(&v.m_dwValue1) || !r.Dword(&v.m_dwValue2) ||
-      !r.Word(&v.m_wLmpVersion) || !r.Word(&v.m_wLmpSubversion) || !r.Word(&v.m_wValue3) || !r.Word(&v.m_wValue4) ||
-      !r.Word(&v.m_wValue5) || !r.Struct(&text, &textLength)) {
+  if (!r.Bytes(address, 6) || !r.Struct(&name, &nameLength) || !r.Dword(&v.m_dwValue1) ||
+      !r.Dword(&v.m_dwValue2) || !r.Word(&v.m_wLmpVersion) || !r.Word(&v.m_wLmpSubversion) ||
+      !r.Word(&v.m_wValue3) || !r.Word(&v.m_wValue4) || !r.Word(&v.m_wValue5) ||
+      !r.Struct(&text, &textLength)) {
     return false;
   }
   if (local && (!r.Word(&v.m_wHciVersion) || !r.Word(&v.m_wFirmwareVersion))) return false;
@@ -163,9 +166,13 @@ bool CBtDeviceInformation::Parse(const BYTE* content, std::size_t length, bool l
   return true;
 }
 
-bool CBtDeviceInformation::New(const BYTE* content, std::size_t length) { return Parse(content, length, false); }
+bool CBtDeviceInformation::New(const BYTE* content, std::size_t length) {
+  return Parse(content, length, false);
+}
 
-bool CBtLocalDeviceInformation::New(const BYTE* content, std::size_t length) { return Parse(content, length, true); }
+bool CBtLocalDeviceInformation::New(const BYTE* content, std::size_t length) {
+  return Parse(content, length, true);
+}
 
 std::string CBtLocalDeviceInformation::GetHciVersionText() const {
   if (m_wHciVersion == 0) return "1.0B";

@@ -65,7 +65,8 @@ class CBtStatisticsTable {
 class CBtBDAddressEntry {
  public:
   CBtBDAddressEntry() = default;
-  CBtBDAddressEntry(const CBtBDAddress& address, std::string name) : m_Address(address), m_strName(std::move(name)) {}
+  CBtBDAddressEntry(const CBtBDAddress& address, std::string name)
+      : m_Address(address), m_strName(std::move(name)) {}
   // From one entry struct's content: 6 address bytes, then a struct holding
   // the name and a NUL; false when shorter than 7 bytes or the inner struct
   // runs past the content.

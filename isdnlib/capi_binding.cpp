@@ -33,7 +33,8 @@ class LibCapi20Binding final : public CapiBinding {
     return capi20_waitformessage(appId, &tv);
   }
   char* GetManufacturer(unsigned controller, char* buffer) override {
-    return reinterpret_cast<char*>(capi20_get_manufacturer(controller, reinterpret_cast<unsigned char*>(buffer)));
+    return reinterpret_cast<char*>(
+        capi20_get_manufacturer(controller, reinterpret_cast<unsigned char*>(buffer)));
   }
   DWORD* GetVersion(unsigned controller, DWORD* version) override {
     unsigned char raw[4 * sizeof(unsigned)] = {};
@@ -42,9 +43,12 @@ class LibCapi20Binding final : public CapiBinding {
     return version;
   }
   char* GetSerialNumber(unsigned controller, char* buffer) override {
-    return reinterpret_cast<char*>(capi20_get_serial_number(controller, reinterpret_cast<unsigned char*>(buffer)));
+    return reinterpret_cast<char*>(
+        capi20_get_serial_number(controller, reinterpret_cast<unsigned char*>(buffer)));
   }
-  unsigned GetProfile(unsigned controller, BYTE* buffer) override { return capi20_get_profile(controller, buffer); }
+  unsigned GetProfile(unsigned controller, BYTE* buffer) override {
+    return capi20_get_profile(controller, buffer);
+  }
   unsigned IsInstalled() override { return capi20_isinstalled(); }
 };
 

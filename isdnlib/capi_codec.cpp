@@ -7,7 +7,10 @@
 namespace capi {
 namespace {
 
-#define FIELD(type, name) ParamDef{type, offsetof(_cmsg, name)}
+#define FIELD(type, name)       \
+  ParamDef {                    \
+    type, offsetof(_cmsg, name) \
+  }
 
 // By parameter index; entries 0-2 are END markers.
 const ParamDef kParamDefs[kParamCount] = {
@@ -122,10 +125,12 @@ const char* const kParamNames[kParamCount] = {
 };
 
 // Composed structs spelled out with their members and their own END.
-#define ADDITIONAL_INFO \
-  pAdditionalInfo, pBChannelinformation, pKeypadfacility, pUseruserdata, pFacilitydataarray, pSendingcomplete, pEnd
-#define B_PROTOCOL \
-  pBProtocol, pB1protocol, pB2protocol, pB3protocol, pB1configuration, pB2configuration, pB3configuration, pEnd
+#define ADDITIONAL_INFO                                                                      \
+  pAdditionalInfo, pBChannelinformation, pKeypadfacility, pUseruserdata, pFacilitydataarray, \
+      pSendingcomplete, pEnd
+#define B_PROTOCOL                                                                                         \
+  pBProtocol, pB1protocol, pB2protocol, pB3protocol, pB1configuration, pB2configuration, pB3configuration, \
+      pEnd
 
 const BYTE kAlertReq[] = {pAdr, ADDITIONAL_INFO, pEnd};
 const BYTE kAlertConf[] = {pAdr, pInfo, pEnd};
@@ -154,14 +159,15 @@ const BYTE kConnectInd[] = {pAdr,
                             ADDITIONAL_INFO,
                             pSecondCallingPartyNumber,
                             pEnd};
-const BYTE kConnectResp[] = {
-    pAdr, pReject, B_PROTOCOL, pConnectedNumber, pConnectedSubaddress, pLLC, ADDITIONAL_INFO, pEnd};
+const BYTE kConnectResp[] = {pAdr, pReject,         B_PROTOCOL, pConnectedNumber, pConnectedSubaddress,
+                             pLLC, ADDITIONAL_INFO, pEnd};
 const BYTE kConnectActiveInd[] = {pAdr, pConnectedNumber, pConnectedSubaddress, pLLC, pEnd};
 const BYTE kAdrOnly[] = {pAdr, pEnd};
 const BYTE kDisconnectReq[] = {pAdr, ADDITIONAL_INFO, pEnd};
 const BYTE kAdrInfo[] = {pAdr, pInfo, pEnd};
 const BYTE kDisconnectInd[] = {pAdr, pReason, pEnd};
-const BYTE kListenReq[] = {pAdr, pInfoMask, pCIPmask, pCIPmask2, pCallingPartyNumber, pCallingPartySubaddress, pEnd};
+const BYTE kListenReq[] = {pAdr, pInfoMask, pCIPmask, pCIPmask2, pCallingPartyNumber, pCallingPartySubaddress,
+                           pEnd};
 const BYTE kInfoReq[] = {pAdr, pCalledPartyNumber, ADDITIONAL_INFO, pEnd};
 const BYTE kInfoInd[] = {pAdr, pInfoNumber, pInfoElement, pEnd};
 const BYTE kSelectBProtocolReq[] = {pAdr, B_PROTOCOL, pEnd};
@@ -232,7 +238,9 @@ SlotTable::SlotTable() {
       {kDataB3, "DATA_B3", {kDataB3Req, kDataB3Conf, kDataB3Req, kDataB3Resp}},
       {kResetB3, "RESET_B3", {kAdrNcpi, kAdrInfo, kAdrNcpi, kAdrOnly}},
       {kConnectB3T90Active, "CONNECT_B3_T90_ACTIVE", {nullptr, nullptr, kAdrNcpi, kAdrOnly}},
-      {kManufacturer, "MANUFACTURER", {kManufacturerList, kManufacturerList, kManufacturerList, kManufacturerList}},
+      {kManufacturer,
+       "MANUFACTURER",
+       {kManufacturerList, kManufacturerList, kManufacturerList, kManufacturerList}},
   };
   static const char* const kSuffix[4] = {"_REQ", "_CONF", "_IND", "_RESP"};
   static std::array<std::array<char, 40>, kSlots> names{};
@@ -425,9 +433,13 @@ class Decoder {
 
 }  // namespace
 
-const ParamDef& GetParamDef(BYTE index) { return kParamDefs[index < kParamCount ? index : 0]; }
+const ParamDef& GetParamDef(BYTE index) {
+  return kParamDefs[index < kParamCount ? index : 0];
+}
 
-const char* GetParamName(BYTE index) { return index < kParamCount ? kParamNames[index] : ""; }
+const char* GetParamName(BYTE index) {
+  return index < kParamCount ? kParamNames[index] : "";
+}
 
 const BYTE* GetParamList(BYTE command, BYTE subcommand) {
   int index = CapiCommandIndex(command, subcommand);
@@ -463,7 +475,8 @@ const char* GetCapiMessageName(BYTE command, BYTE subcommand) {
   return index < 0 ? "unknown" : capi::Slots().slots[static_cast<std::size_t>(index)].name;
 }
 
-void CapiCmsgHeader(_cmsg* record, WORD applId, BYTE command, BYTE subcommand, WORD messageNumber, DWORD adr) {
+void CapiCmsgHeader(_cmsg* record, WORD applId, BYTE command, BYTE subcommand, WORD messageNumber,
+                    DWORD adr) {
   std::memset(record, 0, sizeof(*record));
   record->ApplId = applId;
   record->Command = command;

@@ -72,10 +72,10 @@ struct _cmsg {
   QWORD Data64;  // the 64-bit data pointer of DATA_B3
 
   // Working fields.
-  WORD l;            // message length
-  std::size_t p;     // read/write position
-  const BYTE* par;   // current parameter list
-  const BYTE* m;     // message being decoded
+  WORD l;           // message length
+  std::size_t p;    // read/write position
+  const BYTE* par;  // current parameter list
+  const BYTE* m;    // message being decoded
 };
 
 // Codec results beyond 0.
@@ -94,7 +94,9 @@ unsigned CapiCmsgToMessage(_cmsg* record, BYTE* buffer, std::size_t size = capi:
 unsigned CapiMessageToCmsg(_cmsg* record, CAPIMSG message, std::size_t size);
 
 void CapiCmsgHeader(_cmsg* record, WORD applId, BYTE command, BYTE subcommand, WORD messageNumber, DWORD adr);
-inline void CapiCmsgAnswer(_cmsg* record) { record->Subcommand |= 0x01; }
+inline void CapiCmsgAnswer(_cmsg* record) {
+  record->Subcommand |= 0x01;
+}
 
 // Index of a message's parameter list, or -1 when the command/subcommand pair
 // is not a message of the codec.

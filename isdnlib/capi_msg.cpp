@@ -137,8 +137,8 @@ CapiMsgBuffer CCapiMsg::BuildMessage() const {
   record.B2configuration = pool.Add(b2);
   record.B3configuration = pool.Add(b3);
   // An all-zero B protocol is the CAPI default (64 kbit/s HDLC, X.75, transparent).
-  bool default_b = p.B1protocol == 0 && p.B2protocol == 0 && p.B3protocol == 0 && b1.IsEmpty() && b2.IsEmpty() &&
-                   b3.IsEmpty();
+  bool default_b = p.B1protocol == 0 && p.B2protocol == 0 && p.B3protocol == 0 && b1.IsEmpty() &&
+                   b2.IsEmpty() && b3.IsEmpty();
   record.BProtocol = default_b ? CAPI_DEFAULT : CAPI_COMPOSE;
 
   record.BChannelinformation = pool.Add(p.BChannelinformation);
@@ -146,8 +146,9 @@ CapiMsgBuffer CCapiMsg::BuildMessage() const {
   record.Useruserdata = pool.Add(p.Useruserdata);
   record.Facilitydataarray = pool.Add(p.Facilitydataarray);
   record.Sendingcomplete = pool.Add(p.Sendingcomplete);
-  bool default_info = p.BChannelinformation.IsEmpty() && p.Keypadfacility.IsEmpty() && p.Useruserdata.IsEmpty() &&
-                      p.Facilitydataarray.IsEmpty() && p.Sendingcomplete.IsEmpty();
+  bool default_info = p.BChannelinformation.IsEmpty() && p.Keypadfacility.IsEmpty() &&
+                      p.Useruserdata.IsEmpty() && p.Facilitydataarray.IsEmpty() &&
+                      p.Sendingcomplete.IsEmpty();
   record.AdditionalInfo = default_info ? CAPI_DEFAULT : CAPI_COMPOSE;
 
   record.CIPValue = p.CIPValue;
@@ -242,8 +243,8 @@ bool CCapiMsg::Decode(CAPIMSG message, std::size_t size) {
   p.Reason_B3 = r.Reason_B3;
   p.Reject = r.Reject;
   p.FacilitySelector = r.FacilitySelector;
-  for (const BYTE* f : {r.FacilityRequestParameter, r.FacilityConfirmationParameter, r.FacilityIndicationParameter,
-                        r.FacilityResponseParameter}) {
+  for (const BYTE* f : {r.FacilityRequestParameter, r.FacilityConfirmationParameter,
+                        r.FacilityIndicationParameter, r.FacilityResponseParameter}) {
     TakeStruct(&p.FacilityParameter, f);
   }
   p.InfoNumber = r.InfoNumber;

@@ -115,9 +115,15 @@ class CCapiMsg {
   bool SetCalledParty(const char* number, const char* subaddress = nullptr);
   bool SetCallingParty(const char* number, const char* subaddress = nullptr, bool suppress = false);
   bool SetConnected(const char* number, const char* subaddress = nullptr);
-  bool SetBC(const BYTE* data, WORD length) { return m_P.BC.New(reinterpret_cast<const char*>(data), length); }
-  bool SetLLC(const BYTE* data, WORD length) { return m_P.LLC.New(reinterpret_cast<const char*>(data), length); }
-  bool SetHLC(const BYTE* data, WORD length) { return m_P.HLC.New(reinterpret_cast<const char*>(data), length); }
+  bool SetBC(const BYTE* data, WORD length) {
+    return m_P.BC.New(reinterpret_cast<const char*>(data), length);
+  }
+  bool SetLLC(const BYTE* data, WORD length) {
+    return m_P.LLC.New(reinterpret_cast<const char*>(data), length);
+  }
+  bool SetHLC(const BYTE* data, WORD length) {
+    return m_P.HLC.New(reinterpret_cast<const char*>(data), length);
+  }
   bool SetKeypadFacility(const BYTE* data, WORD length) {
     return m_P.Keypadfacility.New(reinterpret_cast<const char*>(data), length);
   }
@@ -181,9 +187,9 @@ class CCapiMsgT : public Base {
   BYTE GetCommand() const override { return Cmd; }
 };
 
-#define CAPI_MSG_CLASS(name, cmd, base)       \
-  class name : public CCapiMsgT<cmd, base> {  \
-   public:                                    \
+#define CAPI_MSG_CLASS(name, cmd, base)      \
+  class name : public CCapiMsgT<cmd, base> { \
+   public:                                   \
     using CCapiMsgT::CCapiMsgT;
 
 CAPI_MSG_CLASS(CCapiMsgReqAlert, capi::kAlert, CCapiMsgReq)
@@ -192,8 +198,11 @@ using CCapiMsg::SetFacilityData;
 using CCapiMsg::SetKeypadFacility;
 using CCapiMsg::SetPLCI;
 using CCapiMsg::SetUserUserData;
-};
-CAPI_MSG_CLASS(CCapiMsgConfAlert, capi::kAlert, CCapiMsgConf)};
+}
+;
+CAPI_MSG_CLASS(CCapiMsgConfAlert, capi::kAlert, CCapiMsgConf)
+}
+;
 
 class CCapiMsgReqConnect : public CCapiMsgT<capi::kConnect, CCapiMsgReq> {
  public:
@@ -216,8 +225,12 @@ class CCapiMsgReqConnect : public CCapiMsgT<capi::kConnect, CCapiMsgReq> {
   using CCapiMsg::SetLLC;
   using CCapiMsg::SetUserUserData;
 };
-CAPI_MSG_CLASS(CCapiMsgConfConnect, capi::kConnect, CCapiMsgConf)};
-CAPI_MSG_CLASS(CCapiMsgIndConnect, capi::kConnect, CCapiMsgInd)};
+CAPI_MSG_CLASS(CCapiMsgConfConnect, capi::kConnect, CCapiMsgConf)
+}
+;
+CAPI_MSG_CLASS(CCapiMsgIndConnect, capi::kConnect, CCapiMsgInd)
+}
+;
 CAPI_MSG_CLASS(CCapiMsgRespConnect, capi::kConnect, CCapiMsgResp)
 using CCapiMsg::SetB1Configuration;
 using CCapiMsg::SetB1Protocol;
@@ -234,23 +247,33 @@ using CCapiMsg::SetPLCI;
 using CCapiMsg::SetReject;
 using CCapiMsg::SetRejectGSM;
 using CCapiMsg::SetUserUserData;
-};
-CAPI_MSG_CLASS(CCapiMsgIndConnectActive, capi::kConnectActive, CCapiMsgInd)};
+}
+;
+CAPI_MSG_CLASS(CCapiMsgIndConnectActive, capi::kConnectActive, CCapiMsgInd)
+}
+;
 CAPI_MSG_CLASS(CCapiMsgRespConnectActive, capi::kConnectActive, CCapiMsgResp)
 using CCapiMsg::SetPLCI;
-};
+}
+;
 CAPI_MSG_CLASS(CCapiMsgReqDisconnect, capi::kDisconnect, CCapiMsgReq)
 using CCapiMsg::SetChannelInfo;
 using CCapiMsg::SetFacilityData;
 using CCapiMsg::SetKeypadFacility;
 using CCapiMsg::SetPLCI;
 using CCapiMsg::SetUserUserData;
-};
-CAPI_MSG_CLASS(CCapiMsgConfDisconnect, capi::kDisconnect, CCapiMsgConf)};
-CAPI_MSG_CLASS(CCapiMsgIndDisconnect, capi::kDisconnect, CCapiMsgInd)};
+}
+;
+CAPI_MSG_CLASS(CCapiMsgConfDisconnect, capi::kDisconnect, CCapiMsgConf)
+}
+;
+CAPI_MSG_CLASS(CCapiMsgIndDisconnect, capi::kDisconnect, CCapiMsgInd)
+}
+;
 CAPI_MSG_CLASS(CCapiMsgRespDisconnect, capi::kDisconnect, CCapiMsgResp)
 using CCapiMsg::SetPLCI;
-};
+}
+;
 
 class CCapiMsgReqListen : public CCapiMsgT<capi::kListen, CCapiMsgReq> {
  public:
@@ -263,7 +286,9 @@ class CCapiMsgReqListen : public CCapiMsgT<capi::kListen, CCapiMsgReq> {
     return CCapiMsg::SetCallingParty(number, subaddress, false);
   }
 };
-CAPI_MSG_CLASS(CCapiMsgConfListen, capi::kListen, CCapiMsgConf)};
+CAPI_MSG_CLASS(CCapiMsgConfListen, capi::kListen, CCapiMsgConf)
+}
+;
 
 CAPI_MSG_CLASS(CCapiMsgReqInfo, capi::kInfo, CCapiMsgReq)
 using CCapiMsg::SetChannelInfo;
@@ -272,14 +297,22 @@ using CCapiMsg::SetFacilityData;
 using CCapiMsg::SetKeypadFacility;
 using CCapiMsg::SetPLCI;
 using CCapiMsg::SetUserUserData;
-bool SetCalledParty(const char* number) { return CCapiMsg::SetCalledParty(number, nullptr); }
-};
-CAPI_MSG_CLASS(CCapiMsgConfInfo, capi::kInfo, CCapiMsgConf)};
-CAPI_MSG_CLASS(CCapiMsgIndInfo, capi::kInfo, CCapiMsgInd)};
+bool SetCalledParty(const char* number) {
+  return CCapiMsg::SetCalledParty(number, nullptr);
+}
+}
+;
+CAPI_MSG_CLASS(CCapiMsgConfInfo, capi::kInfo, CCapiMsgConf)
+}
+;
+CAPI_MSG_CLASS(CCapiMsgIndInfo, capi::kInfo, CCapiMsgInd)
+}
+;
 CAPI_MSG_CLASS(CCapiMsgRespInfo, capi::kInfo, CCapiMsgResp)
 using CCapiMsg::SetController;
 using CCapiMsg::SetPLCI;
-};
+}
+;
 
 CAPI_MSG_CLASS(CCapiMsgReqSelectBProtocol, capi::kSelectBProtocol, CCapiMsgReq)
 using CCapiMsg::SetB1Configuration;
@@ -289,8 +322,11 @@ using CCapiMsg::SetB2Protocol;
 using CCapiMsg::SetB3Configuration;
 using CCapiMsg::SetB3Protocol;
 using CCapiMsg::SetPLCI;
-};
-CAPI_MSG_CLASS(CCapiMsgConfSelectBProtocol, capi::kSelectBProtocol, CCapiMsgConf)};
+}
+;
+CAPI_MSG_CLASS(CCapiMsgConfSelectBProtocol, capi::kSelectBProtocol, CCapiMsgConf)
+}
+;
 
 class CCapiMsgReqFacility : public CCapiMsgT<capi::kFacility, CCapiMsgReq> {
  public:
@@ -305,7 +341,9 @@ class CCapiMsgConfFacility : public CCapiMsgT<capi::kFacility, CCapiMsgConf> {
  public:
   CCapiMsgConfFacility(CAPIMSG message, std::size_t size);
 };
-CAPI_MSG_CLASS(CCapiMsgIndFacility, capi::kFacility, CCapiMsgInd)};
+CAPI_MSG_CLASS(CCapiMsgIndFacility, capi::kFacility, CCapiMsgInd)
+}
+;
 class CCapiMsgRespFacility : public CCapiMsgT<capi::kFacility, CCapiMsgResp> {
  public:
   CCapiMsgRespFacility() { m_P.FacilitySelector = 1; }
@@ -319,28 +357,43 @@ class CCapiMsgRespFacility : public CCapiMsgT<capi::kFacility, CCapiMsgResp> {
 CAPI_MSG_CLASS(CCapiMsgReqConnectB3, capi::kConnectB3, CCapiMsgReq)
 using CCapiMsg::SetNCPI;
 using CCapiMsg::SetPLCI;
-};
-CAPI_MSG_CLASS(CCapiMsgConfConnectB3, capi::kConnectB3, CCapiMsgConf)};
-CAPI_MSG_CLASS(CCapiMsgIndConnectB3, capi::kConnectB3, CCapiMsgInd)};
+}
+;
+CAPI_MSG_CLASS(CCapiMsgConfConnectB3, capi::kConnectB3, CCapiMsgConf)
+}
+;
+CAPI_MSG_CLASS(CCapiMsgIndConnectB3, capi::kConnectB3, CCapiMsgInd)
+}
+;
 CAPI_MSG_CLASS(CCapiMsgRespConnectB3, capi::kConnectB3, CCapiMsgResp)
 using CCapiMsg::SetNCCI;
 using CCapiMsg::SetNCPI;
 using CCapiMsg::SetReject;
 using CCapiMsg::SetRejectGSM;
-};
-CAPI_MSG_CLASS(CCapiMsgIndConnectB3Active, capi::kConnectB3Active, CCapiMsgInd)};
+}
+;
+CAPI_MSG_CLASS(CCapiMsgIndConnectB3Active, capi::kConnectB3Active, CCapiMsgInd)
+}
+;
 CAPI_MSG_CLASS(CCapiMsgRespConnectB3Active, capi::kConnectB3Active, CCapiMsgResp)
 using CCapiMsg::SetNCCI;
-};
+}
+;
 CAPI_MSG_CLASS(CCapiMsgReqDisconnectB3, capi::kDisconnectB3, CCapiMsgReq)
 using CCapiMsg::SetNCCI;
 using CCapiMsg::SetNCPI;
-};
-CAPI_MSG_CLASS(CCapiMsgConfDisconnectB3, capi::kDisconnectB3, CCapiMsgConf)};
-CAPI_MSG_CLASS(CCapiMsgIndDisconnectB3, capi::kDisconnectB3, CCapiMsgInd)};
+}
+;
+CAPI_MSG_CLASS(CCapiMsgConfDisconnectB3, capi::kDisconnectB3, CCapiMsgConf)
+}
+;
+CAPI_MSG_CLASS(CCapiMsgIndDisconnectB3, capi::kDisconnectB3, CCapiMsgInd)
+}
+;
 CAPI_MSG_CLASS(CCapiMsgRespDisconnectB3, capi::kDisconnectB3, CCapiMsgResp)
 using CCapiMsg::SetNCCI;
-};
+}
+;
 
 class CCapiMsgReqDataB3 : public CCapiMsgT<capi::kDataB3, CCapiMsgReq> {
  public:
@@ -349,8 +402,12 @@ class CCapiMsgReqDataB3 : public CCapiMsgT<capi::kDataB3, CCapiMsgReq> {
     SetData(data, length, handle, flags);
   }
 };
-CAPI_MSG_CLASS(CCapiMsgConfDataB3, capi::kDataB3, CCapiMsgConf)};
-CAPI_MSG_CLASS(CCapiMsgIndDataB3, capi::kDataB3, CCapiMsgInd)};
+CAPI_MSG_CLASS(CCapiMsgConfDataB3, capi::kDataB3, CCapiMsgConf)
+}
+;
+CAPI_MSG_CLASS(CCapiMsgIndDataB3, capi::kDataB3, CCapiMsgInd)
+}
+;
 class CCapiMsgRespDataB3 : public CCapiMsgT<capi::kDataB3, CCapiMsgResp> {
  public:
   CCapiMsgRespDataB3(DWORD ncci, WORD handle) {
@@ -362,16 +419,25 @@ class CCapiMsgRespDataB3 : public CCapiMsgT<capi::kDataB3, CCapiMsgResp> {
 CAPI_MSG_CLASS(CCapiMsgReqResetB3, capi::kResetB3, CCapiMsgReq)
 using CCapiMsg::SetNCCI;
 using CCapiMsg::SetNCPI;
-};
-CAPI_MSG_CLASS(CCapiMsgConfResetB3, capi::kResetB3, CCapiMsgConf)};
-CAPI_MSG_CLASS(CCapiMsgIndResetB3, capi::kResetB3, CCapiMsgInd)};
+}
+;
+CAPI_MSG_CLASS(CCapiMsgConfResetB3, capi::kResetB3, CCapiMsgConf)
+}
+;
+CAPI_MSG_CLASS(CCapiMsgIndResetB3, capi::kResetB3, CCapiMsgInd)
+}
+;
 CAPI_MSG_CLASS(CCapiMsgRespResetB3, capi::kResetB3, CCapiMsgResp)
 using CCapiMsg::SetNCCI;
-};
-CAPI_MSG_CLASS(CCapiMsgIndConnectB3T90Active, capi::kConnectB3T90Active, CCapiMsgInd)};
+}
+;
+CAPI_MSG_CLASS(CCapiMsgIndConnectB3T90Active, capi::kConnectB3T90Active, CCapiMsgInd)
+}
+;
 CAPI_MSG_CLASS(CCapiMsgRespConnectB3T90Active, capi::kConnectB3T90Active, CCapiMsgResp)
 using CCapiMsg::SetNCCI;
-};
+}
+;
 
 CAPI_MSG_CLASS(CCapiMsgReqManufacturer, capi::kManufacturer, CCapiMsgReq)
 using CCapiMsg::SetClass;
@@ -379,16 +445,22 @@ using CCapiMsg::SetController;
 using CCapiMsg::SetFunction;
 using CCapiMsg::SetManuData;
 using CCapiMsg::SetManuID;
-};
-CAPI_MSG_CLASS(CCapiMsgConfManufacturer, capi::kManufacturer, CCapiMsgConf)};
-CAPI_MSG_CLASS(CCapiMsgIndManufacturer, capi::kManufacturer, CCapiMsgInd)};
+}
+;
+CAPI_MSG_CLASS(CCapiMsgConfManufacturer, capi::kManufacturer, CCapiMsgConf)
+}
+;
+CAPI_MSG_CLASS(CCapiMsgIndManufacturer, capi::kManufacturer, CCapiMsgInd)
+}
+;
 CAPI_MSG_CLASS(CCapiMsgRespManufacturer, capi::kManufacturer, CCapiMsgResp)
 using CCapiMsg::SetClass;
 using CCapiMsg::SetController;
 using CCapiMsg::SetFunction;
 using CCapiMsg::SetManuData;
 using CCapiMsg::SetManuID;
-};
+}
+;
 #undef CAPI_MSG_CLASS
 
 // Raw copies of messages the library has no class for: application id,
@@ -408,12 +480,16 @@ class CCapiMsgRaw {
 
 class CCapiMsgConfUnknown : public CCapiMsgConf, public CCapiMsgRaw {
  public:
-  CCapiMsgConfUnknown(CAPIMSG message, std::size_t size) { CopyRaw(message, size, &m_wAppId, &m_wMessageNumber); }
+  CCapiMsgConfUnknown(CAPIMSG message, std::size_t size) {
+    CopyRaw(message, size, &m_wAppId, &m_wMessageNumber);
+  }
   BYTE GetCommand() const override { return 0; }
 };
 class CCapiMsgIndUnknown : public CCapiMsgInd, public CCapiMsgRaw {
  public:
-  CCapiMsgIndUnknown(CAPIMSG message, std::size_t size) { CopyRaw(message, size, &m_wAppId, &m_wMessageNumber); }
+  CCapiMsgIndUnknown(CAPIMSG message, std::size_t size) {
+    CopyRaw(message, size, &m_wAppId, &m_wMessageNumber);
+  }
   BYTE GetCommand() const override { return 0; }
 };
 // A raw message to send: the 8-byte header and the struct encoded after it.

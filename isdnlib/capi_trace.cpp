@@ -31,10 +31,14 @@ void Appendf(std::string* out, const char* format, ...) {
   va_start(args, format);
   int n = std::vsnprintf(line, sizeof(line), format, args);
   va_end(args);
-  if (n > 0) out->append(line, static_cast<std::size_t>(n) < sizeof(line) ? static_cast<std::size_t>(n) : sizeof(line) - 1);
+  if (n > 0)
+    out->append(line,
+                static_cast<std::size_t>(n) < sizeof(line) ? static_cast<std::size_t>(n) : sizeof(line) - 1);
 }
 
-bool IsPlain(BYTE b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == ' '; }
+bool IsPlain(BYTE b) {
+  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == ' ';
+}
 
 void AppendBytes(std::string* out, const BYTE* p, std::size_t n) {
   bool in_hex = false;
@@ -136,7 +140,8 @@ class MessageWriter {
     std::string line;
     Appendf(&line, "%s%-*s = ", data_indent_.c_str(), data_width_, "Data");
     if (data_pointer_ != 0 && data_length_ != 0) {
-      AppendBytes(&line, reinterpret_cast<const BYTE*>(static_cast<std::uintptr_t>(data_pointer_)), data_length_);
+      AppendBytes(&line, reinterpret_cast<const BYTE*>(static_cast<std::uintptr_t>(data_pointer_)),
+                  data_length_);
     }
     line.push_back('\n');
     out_->insert(data_line_, line);

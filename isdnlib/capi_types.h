@@ -74,7 +74,9 @@ inline bool IsFatalExchangeResult(unsigned r) {
 }
 
 // Little-endian helpers over bounded byte ranges; callers check the bounds.
-inline WORD GetWord(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
+inline WORD GetWord(const BYTE* p) {
+  return static_cast<WORD>(p[0] | (p[1] << 8));
+}
 inline DWORD GetDword(const BYTE* p) {
   return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
          (static_cast<DWORD>(p[3]) << 24);

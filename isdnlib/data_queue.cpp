@@ -29,12 +29,14 @@ bool CIsdn2DataQueue::RemoveHead(BYTE** data, WORD* length, WORD* handle, WORD* 
 }
 
 const CIsdn2DataBlock* CIsdn2DataQueue::FindByHandle(WORD handle) const {
-  auto it = std::find_if(m_Blocks.begin(), m_Blocks.end(), [&](const CIsdn2DataBlock& b) { return b.handle == handle; });
+  auto it = std::find_if(m_Blocks.begin(), m_Blocks.end(),
+                         [&](const CIsdn2DataBlock& b) { return b.handle == handle; });
   return it == m_Blocks.end() ? nullptr : &*it;
 }
 
 bool CIsdn2DataQueue::RemoveByHandle(WORD handle) {
-  auto it = std::find_if(m_Blocks.begin(), m_Blocks.end(), [&](const CIsdn2DataBlock& b) { return b.handle == handle; });
+  auto it = std::find_if(m_Blocks.begin(), m_Blocks.end(),
+                         [&](const CIsdn2DataBlock& b) { return b.handle == handle; });
   if (it == m_Blocks.end()) return false;
   Free(*it);
   m_Blocks.erase(it);

@@ -6,8 +6,8 @@
 #include "isdnlib/capi_trace.h"
 
 const char* CIsdn2::StateName(int state) {
-  static const char* const kNames[] = {"disconnected",    "connecting D",    "connected D",    "connecting B",
-                                       "connected B",     "disconnecting B", "disconnecting D", "alerting D"};
+  static const char* const kNames[] = {"disconnected", "connecting D",    "connected D",     "connecting B",
+                                       "connected B",  "disconnecting B", "disconnecting D", "alerting D"};
   return state >= 0 && state < 8 ? kNames[state] : "unknown";
 }
 
@@ -258,8 +258,13 @@ int CIsdn2::ListenSupplementaryNotification(int service, bool on) {
 
 int CIsdn2::ListenSupplementaryNotification(DWORD mask) {
   m_dwNotificationMask = mask;
-  const BYTE parameter[] = {0x01, 0x00, 0x04, static_cast<BYTE>(mask), static_cast<BYTE>(mask >> 8),
-                            static_cast<BYTE>(mask >> 16), static_cast<BYTE>(mask >> 24)};
+  const BYTE parameter[] = {0x01,
+                            0x00,
+                            0x04,
+                            static_cast<BYTE>(mask),
+                            static_cast<BYTE>(mask >> 8),
+                            static_cast<BYTE>(mask >> 16),
+                            static_cast<BYTE>(mask >> 24)};
   CCapiMsgReqFacility req;
   req.SetController(m_bController, m_bInternal);
   req.SetFacilitySelector(3);
@@ -330,7 +335,9 @@ bool CIsdn2::TransmitData() {
   return true;
 }
 
-bool CIsdn2::DropDataBlock(WORD handle) { return RemoveConfirmByHandle(handle); }
+bool CIsdn2::DropDataBlock(WORD handle) {
+  return RemoveConfirmByHandle(handle);
+}
 
 WORD CIsdn2::DoPoll(WORD* count) {
   int wanted = count ? *count : 1;

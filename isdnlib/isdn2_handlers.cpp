@@ -151,7 +151,9 @@ void CIsdn2::HandleInfoConf(const CCapiMsg& conf) {
   m_nPendingInfoReq = 0;
 }
 
-void CIsdn2::HandleResetB3Conf(const CCapiMsg& conf) { HandleUnknownConf(conf); }
+void CIsdn2::HandleResetB3Conf(const CCapiMsg& conf) {
+  HandleUnknownConf(conf);
+}
 
 void CIsdn2::HandleFacilityConf(const CCapiMsg& conf) {
   WORD selector = conf.GetFacilitySelector();
@@ -223,7 +225,9 @@ void CIsdn2::HandleSelectBProtocolConf(const CCapiMsg& conf) {
   m_bResumePending = false;
 }
 
-void CIsdn2::HandleManufacturerConf(const CCapiMsg& conf) { HandleUnknownConf(conf); }
+void CIsdn2::HandleManufacturerConf(const CCapiMsg& conf) {
+  HandleUnknownConf(conf);
+}
 
 void CIsdn2::HandleUnknownConf(const CCapiMsg& conf) {
   Isdn2TraceLevel(1, "unsupported confirmation 0x%02x", conf.GetCommand());

@@ -19,15 +19,17 @@ CIsdn2Mfc::~CIsdn2Mfc() {
   if (m_wSignalAppId != 0) StopSignalThread(m_wSignalAppId, false);
 }
 
-WORD CIsdn2Mfc::CAPI_REGISTER(DWORD /*msgBufSize*/, DWORD maxConnections, DWORD maxBDataBlocks, DWORD maxBDataLen,
-                              WORD* appId) {
+WORD CIsdn2Mfc::CAPI_REGISTER(DWORD /*msgBufSize*/, DWORD maxConnections, DWORD maxBDataBlocks,
+                              DWORD maxBDataLen, WORD* appId) {
   unsigned id = 0;
   unsigned r = m_Binding.Register(maxConnections, maxBDataBlocks, maxBDataLen, &id);
   *appId = r == 0 ? static_cast<WORD>(id) : 0;
   return static_cast<WORD>(r);
 }
 
-WORD CIsdn2Mfc::CAPI_RELEASE(WORD appId) { return static_cast<WORD>(m_Binding.Release(appId)); }
+WORD CIsdn2Mfc::CAPI_RELEASE(WORD appId) {
+  return static_cast<WORD>(m_Binding.Release(appId));
+}
 
 WORD CIsdn2Mfc::CAPI_PUT_MESSAGE(WORD appId, BYTE* message) {
   return static_cast<WORD>(m_Binding.PutMessage(appId, message));
@@ -40,7 +42,9 @@ WORD CIsdn2Mfc::CAPI_GET_MESSAGE(WORD appId, CAPIMSG* message) {
   return static_cast<WORD>(r);
 }
 
-WORD CIsdn2Mfc::CAPI_INSTALLED() { return static_cast<WORD>(m_Binding.IsInstalled()); }
+WORD CIsdn2Mfc::CAPI_INSTALLED() {
+  return static_cast<WORD>(m_Binding.IsInstalled());
+}
 
 WORD CIsdn2Mfc::CAPI_GET_PROFILE(BYTE* buffer, WORD controller) {
   return static_cast<WORD>(m_Binding.GetProfile(controller, buffer));
@@ -95,7 +99,8 @@ int CIsdn2Mfc::Listen(const char* calling, DWORD cipMask, DWORD infoMask) {
 
 bool CIsdn2Mfc::AcquirePollSemaphore(std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(m_SemaphoreMutex);
-  bool got = platform::Clock::Default().WaitFor(lock, m_SemaphoreCv, timeout, [&] { return m_bSemaphoreAvailable; });
+  bool got =
+      platform::Clock::Default().WaitFor(lock, m_SemaphoreCv, timeout, [&] { return m_bSemaphoreAvailable; });
   if (got) m_bSemaphoreAvailable = false;
   return got;
 }
@@ -175,7 +180,7 @@ void CIsdn2Mfc::StopSignalThread(WORD appId, bool wake) {
   }
 }
 
-void CIsdn2Mfc::OnSignal(DWORD /*param*/) {
+void CIsdn2Mfc::SignalArrived() {
   ++m_nSignalsReceived;
   CIsdnNotifyWindow* window = m_pNotifyWnd.load();
   if (window != nullptr) {
@@ -183,8 +188,19 @@ void CIsdn2Mfc::OnSignal(DWORD /*param*/) {
   }
 }
 
+void CIsdn2Mfc::SignalFailed(int kind, WORD result) {
+  if (!m_bInRelease) {
+    Post(WM_ISDN_ERROR,
+         static_cast<LPARAM>((static_cast<DWORD>(result) << 16) | static_cast<DWORD>(kind & 0xFFFF)));
+  }
+}
+
+void CIsdn2Mfc::OnSignal(DWORD /*param*/) {
+  SignalArrived();
+}
+
 void CIsdn2Mfc::OnSignalError(int kind, WORD result) {
-  if (!m_bInRelease) DeliverIsdnError(kind, result);
+  SignalFailed(kind, result);
 }
 
 DWORD CIsdn2Mfc::GetPendingSignalCount() {
@@ -225,10 +241,15 @@ LRESULT CIsdn2Mfc::Send(unsigned message, LPARAM lParam, LRESULT noWindow) {
 }
 
 void CIsdn2Mfc::DeliverIsdnError(int kind, WORD info) {
-  Post(WM_ISDN_ERROR, static_cast<LPARAM>((static_cast<DWORD>(info) << 16) | static_cast<DWORD>(kind & 0xFFFF)));
+  Post(WM_ISDN_ERROR,
+       static_cast<LPARAM>((static_cast<DWORD>(info) << 16) | static_cast<DWORD>(kind & 0xFFFF)));
 }
-void CIsdn2Mfc::DeliverIsdnNewState(int state) { Post(WM_ISDN_NEW_STATE, state); }
-void CIsdn2Mfc::DeliverIsdnListen() { Post(WM_ISDN_LISTEN, 0); }
+void CIsdn2Mfc::DeliverIsdnNewState(int state) {
+  Post(WM_ISDN_NEW_STATE, state);
+}
+void CIsdn2Mfc::DeliverIsdnListen() {
+  Post(WM_ISDN_LISTEN, 0);
+}
 
 DWORD CIsdn2Mfc::DeliverIsdnIncomingCall(const CCapiMsg& ind) {
   return static_cast<DWORD>(Send(WM_ISDN_INCOMING_CALL, reinterpret_cast<LPARAM>(&ind), 1));
@@ -241,9 +262,15 @@ void CIsdn2Mfc::DeliverIsdnConnect() {
   ClearConfirmQueue();
 }
 
-void CIsdn2Mfc::DeliverIsdnDisconnect(WORD reason) { Post(WM_ISDN_DISCONNECT, reason); }
-void CIsdn2Mfc::DeliverIsdnDataReceived(WORD handle) { Post(WM_ISDN_DATA_RECEIVED, handle); }
-void CIsdn2Mfc::DeliverIsdnDataConfirmed(WORD handle) { Post(WM_ISDN_DATA_CONFIRMED, handle); }
+void CIsdn2Mfc::DeliverIsdnDisconnect(WORD reason) {
+  Post(WM_ISDN_DISCONNECT, reason);
+}
+void CIsdn2Mfc::DeliverIsdnDataReceived(WORD handle) {
+  Post(WM_ISDN_DATA_RECEIVED, handle);
+}
+void CIsdn2Mfc::DeliverIsdnDataConfirmed(WORD handle) {
+  Post(WM_ISDN_DATA_CONFIRMED, handle);
+}
 
 void CIsdn2Mfc::DeliverIsdnCharging(DWORD type, DWORD amount, DWORD multiplier, const char* currency) {
   IsdnChargingRecord record{};
@@ -269,7 +296,9 @@ void CIsdn2Mfc::DeliverIsdnGSMConf(const CMsgStruct& parameter) {
 void CIsdn2Mfc::DeliverIsdnSupplementaryNotification(const CMsgStruct& parameter) {
   Send(WM_ISDN_SUPPL_NOTIFICATION, reinterpret_cast<LPARAM>(&parameter));
 }
-void CIsdn2Mfc::DeliverIsdnRecall() { Send(WM_ISDN_RECALL, 0); }
+void CIsdn2Mfc::DeliverIsdnRecall() {
+  Send(WM_ISDN_RECALL, 0);
+}
 
 bool CIsdn2Mfc::ClearReceiveQueue() {
   m_ReceiveQueue.RemoveAll();
@@ -304,7 +333,9 @@ bool CIsdn2Mfc::ClearConfirmQueue() {
 bool CIsdn2Mfc::AddConfirmTail(BYTE* data, WORD length, WORD handle) {
   return m_ConfirmQueue.AddTail(data, length, handle, 0);
 }
-bool CIsdn2Mfc::RemoveConfirmByHandle(WORD handle) { return m_ConfirmQueue.RemoveByHandle(handle); }
+bool CIsdn2Mfc::RemoveConfirmByHandle(WORD handle) {
+  return m_ConfirmQueue.RemoveByHandle(handle);
+}
 
 bool CIsdn2Mfc::GetData(const BYTE*& data, WORD& length, WORD& handle, WORD& flags) {
   WORD h = 0, f = 0, l = 0;
@@ -363,7 +394,9 @@ std::string CIsdn2Mfc::FormatCallingNumber(bool withPrefix) {
   return number;
 }
 
-std::string CIsdn2Mfc::GetRemoteNumber() { return m_pszRemoteNumber; }
+std::string CIsdn2Mfc::GetRemoteNumber() {
+  return m_pszRemoteNumber;
+}
 
 std::string CIsdn2Mfc::GetManufacturerText() {
   char buffer[64] = "";

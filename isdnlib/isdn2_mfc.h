@@ -84,6 +84,12 @@ class CIsdn2Mfc : public CIsdn2 {
   DWORD GetSignalsReceived() const { return m_nSignalsReceived.load(); }
   DWORD GetSignalsHandled() const { return m_nSignalsHandled.load(); }
 
+  // What the signal thread calls for a signal and for a CAPI error. They make
+  // no virtual call, so an object may be destroyed while its thread still
+  // runs (the destructor joins it); OnSignal and OnSignalError do the same.
+  void SignalArrived();
+  void SignalFailed(int kind, WORD result);
+
   // The poll semaphore: count 0 or 1, never more.
   bool AcquirePollSemaphore(std::chrono::milliseconds timeout);
   void ReleasePollSemaphore();

@@ -15,16 +15,22 @@ void CIsdn2MfcBt::DeliverBtInfo(WORD function, WORD value) {
   Post(WM_BT_INFO, static_cast<LPARAM>((static_cast<DWORD>(function) << 16) | value));
 }
 
-void CIsdn2MfcBt::DeliverBtConnect() { Post(WM_BT_CONNECT, 0); }
+void CIsdn2MfcBt::DeliverBtConnect() {
+  Post(WM_BT_CONNECT, 0);
+}
 
-void CIsdn2MfcBt::DeliverBtDisconnect(WORD value) { Post(WM_BT_DISCONNECT, value); }
+void CIsdn2MfcBt::DeliverBtDisconnect(WORD value) {
+  Post(WM_BT_DISCONNECT, value);
+}
 
 void CIsdn2MfcBt::DeliverBtError(WORD function, WORD info, WORD btError) {
   BtErrorRecord record{function, info, btError};
   Send(WM_BT_ERROR, reinterpret_cast<LPARAM>(&record));
 }
 
-void CIsdn2MfcBt::DeliverBtHci(const CMsgStruct& data) { Send(WM_BT_HCI, reinterpret_cast<LPARAM>(&data)); }
+void CIsdn2MfcBt::DeliverBtHci(const CMsgStruct& data) {
+  Send(WM_BT_HCI, reinterpret_cast<LPARAM>(&data));
+}
 
 WORD CIsdn2MfcBtAccesspoint::SendBtFunction(WORD function, const BYTE* content, std::size_t length) {
   if (!IsRegistered()) return capi::kIllegalAppId;
@@ -58,8 +64,9 @@ WORD CIsdn2MfcBtAccesspoint::BtSetDevicename(const std::string& name) {
 }
 
 WORD CIsdn2MfcBtAccesspoint::BtSetGlobalSettings(WORD visibility, bool acceptAll, bool isdnAllowed) {
-  const BYTE content[] = {static_cast<BYTE>(visibility), static_cast<BYTE>(visibility >> 8),
-                          static_cast<BYTE>(acceptAll ? 1 : 0), 0, static_cast<BYTE>(isdnAllowed ? 1 : 0), 0};
+  const BYTE content[] = {static_cast<BYTE>(visibility),          static_cast<BYTE>(visibility >> 8),
+                          static_cast<BYTE>(acceptAll ? 1 : 0),   0,
+                          static_cast<BYTE>(isdnAllowed ? 1 : 0), 0};
   return SendBtFunction(kBtSetGlobalSettings, content, sizeof(content));
 }
 
@@ -96,7 +103,9 @@ WORD CIsdn2MfcBtAccesspoint::BtSetAddressTable(const CBtBDAddressTable& table) {
   return SendBtFunction(kBtSetAddressTable, content.data(), content.size());
 }
 
-WORD CIsdn2MfcBtAccesspoint::BtRequestGlobalSettings() { return SendBtFunction(kBtRequestGlobalSettings, nullptr, 0); }
+WORD CIsdn2MfcBtAccesspoint::BtRequestGlobalSettings() {
+  return SendBtFunction(kBtRequestGlobalSettings, nullptr, 0);
+}
 
 WORD CIsdn2MfcBtAccesspoint::BtRequestConnectionSettings() {
   return SendBtFunction(kBtRequestConnectionSettings, nullptr, 0);
@@ -151,11 +160,12 @@ void CIsdn2MfcBtAccesspoint::HandleManufacturerConf(const CCapiMsg& conf) {
   switch (function) {
     case kBtRequestStatistics:
     case kBtRequestConnectionSettings:
-      if (length >= 4 && r.Word(&info) && r.Word(&second) && info != 0) DeliverBtError(function, info, second);
+      if (length >= 4 && r.Word(&info) && r.Word(&second) && info != 0)
+        DeliverBtError(function, info, second);
       break;
     case kBtRequestAddressTable: {
-      int added = ForEachStruct(content, length,
-                                [&](const BYTE* entry, std::size_t n) { return m_AddressTable.Add(entry, n); });
+      int added = ForEachStruct(
+          content, length, [&](const BYTE* entry, std::size_t n) { return m_AddressTable.Add(entry, n); });
       DeliverBtInfo(function, static_cast<WORD>(added));
       break;
     }
@@ -182,7 +192,8 @@ void CIsdn2MfcBtAccesspoint::HandleManufacturerConf(const CCapiMsg& conf) {
 }
 
 void CIsdn2MfcBtAccesspoint::HandleManufacturerInd(const CCapiMsg& ind) {
-  if (ind.GetManuID() != kBtManufacturerId || ind.GetClass() != 0 || ind.GetFunction() != kBtManufacturerFunction) {
+  if (ind.GetManuID() != kBtManufacturerId || ind.GetClass() != 0 ||
+      ind.GetFunction() != kBtManufacturerFunction) {
     CIsdn2MfcBt::HandleManufacturerInd(ind);
     return;
   }
@@ -197,8 +208,9 @@ void CIsdn2MfcBtAccesspoint::HandleManufacturerInd(const CCapiMsg& ind) {
       break;
     }
     case kBtRequestStatistics: {
-      int added = ForEachStruct(content, length,
-                                [&](const BYTE* record, std::size_t n) { return m_StatisticsTable.Add(record, n); });
+      int added = ForEachStruct(content, length, [&](const BYTE* record, std::size_t n) {
+        return m_StatisticsTable.Add(record, n);
+      });
       DeliverBtInfo(function, static_cast<WORD>(added));
       break;
     }

@@ -90,17 +90,23 @@ bool FirstInteger(const BYTE* p, std::size_t n, int* value) {
 }
 
 std::vector<BYTE> Invoke(BYTE invokeId, BYTE operation, BYTE argument) {
-  return {0x1C, 0x11, 0x91, 0xA1, 0x0E, 0x02, 0x01, invokeId, 0x06, 0x06,
-          0x04, 0x00, 0x82, 0x67, 0x01, operation, 0x02, 0x01, argument};
+  return {0x1C, 0x11, 0x91, 0xA1, 0x0E, 0x02,      0x01, invokeId, 0x06,    0x06,
+          0x04, 0x00, 0x82, 0x67, 0x01, operation, 0x02, 0x01,     argument};
 }
 
 }  // namespace
 
 namespace rose {
 
-std::vector<BYTE> CcbsRequestInvoke(BYTE invokeId, BYTE linkageId) { return Invoke(invokeId, 0x02, linkageId); }
-std::vector<BYTE> CcbsDeactivateInvoke(BYTE invokeId, BYTE reference) { return Invoke(invokeId, 0x03, reference); }
-std::vector<BYTE> CcbsCallInvoke(BYTE invokeId, BYTE reference) { return Invoke(invokeId, 0x07, reference); }
+std::vector<BYTE> CcbsRequestInvoke(BYTE invokeId, BYTE linkageId) {
+  return Invoke(invokeId, 0x02, linkageId);
+}
+std::vector<BYTE> CcbsDeactivateInvoke(BYTE invokeId, BYTE reference) {
+  return Invoke(invokeId, 0x03, reference);
+}
+std::vector<BYTE> CcbsCallInvoke(BYTE invokeId, BYTE reference) {
+  return Invoke(invokeId, 0x07, reference);
+}
 
 std::vector<BYTE> CcbsStatusRequestResultTrue(int invokeId) {
   const BYTE tail[] = {0x30, 0x0B, 0x06, 0x06, 0x04, 0x00, 0x82, 0x67, 0x01, 0x08, 0x01, 0x01, 0x01};
@@ -108,7 +114,15 @@ std::vector<BYTE> CcbsStatusRequestResultTrue(int invokeId) {
   if (invokeId >= -128 && invokeId <= 127) {
     v = {0x1C, 0x13, 0x91, 0xA2, 0x10, 0x02, 0x01, static_cast<BYTE>(invokeId)};
   } else {
-    v = {0x1C, 0x14, 0x91, 0xA2, 0x11, 0x02, 0x02, static_cast<BYTE>(invokeId >> 8), static_cast<BYTE>(invokeId)};
+    v = {0x1C,
+         0x14,
+         0x91,
+         0xA2,
+         0x11,
+         0x02,
+         0x02,
+         static_cast<BYTE>(invokeId >> 8),
+         static_cast<BYTE>(invokeId)};
   }
   v.insert(v.end(), tail, tail + sizeof(tail));
   return v;
@@ -239,7 +253,8 @@ void CIsdn2::HandleCcbsInvoke(int operation, const BYTE* arguments, std::size_t 
       }
       break;
     case rose::kCcbsRemoteUserFree:
-      if (haveValue && m_nCcbsState == 2 && static_cast<WORD>(value & 0xFF) == m_wCcbsReference) DoCCBSRecall();
+      if (haveValue && m_nCcbsState == 2 && static_cast<WORD>(value & 0xFF) == m_wCcbsReference)
+        DoCCBSRecall();
       break;
     default:
       break;

@@ -177,9 +177,15 @@ WORD CNcpi::WordAt(std::size_t offset) const {
   return m_Data.size() > offset + 1 ? capi::GetWord(m_Data.data() + offset) : 0;
 }
 
-bool CNcpi::GetX25Confirm() const { return !m_Data.empty() && (m_Data[0] & 1); }
-BYTE CNcpi::GetX25Group() const { return m_Data.size() > 1 ? m_Data[1] : 0; }
-BYTE CNcpi::GetX25Channel() const { return m_Data.size() > 2 ? m_Data[2] : 0; }
+bool CNcpi::GetX25Confirm() const {
+  return !m_Data.empty() && (m_Data[0] & 1);
+}
+BYTE CNcpi::GetX25Group() const {
+  return m_Data.size() > 1 ? m_Data[1] : 0;
+}
+BYTE CNcpi::GetX25Channel() const {
+  return m_Data.size() > 2 ? m_Data[2] : 0;
+}
 
 std::size_t CNcpi::GetX25Data(BYTE* buffer, std::size_t size) const {
   if (m_Data.size() <= 3) return 0;
@@ -188,10 +194,18 @@ std::size_t CNcpi::GetX25Data(BYTE* buffer, std::size_t size) const {
   return n;
 }
 
-WORD CNcpi::GetRate() const { return WordAt(0); }
-WORD CNcpi::GetResolution() const { return WordAt(2); }
-WORD CNcpi::GetFormat() const { return WordAt(4); }
-WORD CNcpi::GetPages() const { return WordAt(6); }
+WORD CNcpi::GetRate() const {
+  return WordAt(0);
+}
+WORD CNcpi::GetResolution() const {
+  return WordAt(2);
+}
+WORD CNcpi::GetFormat() const {
+  return WordAt(4);
+}
+WORD CNcpi::GetPages() const {
+  return WordAt(6);
+}
 
 std::size_t CNcpi::GetStationId(char* buffer, std::size_t size) const {
   if (m_Data.size() <= 8 || size <= 1) return 0;
@@ -236,8 +250,8 @@ void CB2Configuration::Build(CMsgStruct* out) const {
     if (m_wOptions == 0) return;
     PushWord(&v, m_wOptions);
   } else if (m_dwKind == 2) {
-    if (m_bAddressA == 0 && m_bAddressB == 0 && m_bModuloMode == 0 && m_bWindowSize == 0 && m_wDirection == 0 &&
-        m_wCodeWords == 0 && m_wMaxStringLength == 0) {
+    if (m_bAddressA == 0 && m_bAddressB == 0 && m_bModuloMode == 0 && m_bWindowSize == 0 &&
+        m_wDirection == 0 && m_wCodeWords == 0 && m_wMaxStringLength == 0) {
       return;
     }
     v = {m_bAddressA, m_bAddressB, m_bModuloMode, m_bWindowSize};

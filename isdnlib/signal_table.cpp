@@ -98,7 +98,7 @@ void CSignalTable::SignalHandler(CSignalTable* table, WORD appId) {
             break;
           }
           stop = entry->m_nState == CSignalTableEntry::kStopRequested;
-          owner->OnSignal(entry->m_dwParam);  // the poll releases the semaphore
+          owner->SignalArrived();  // the poll releases the semaphore
           break;
         case capi::kQueueEmpty:  // the wait's time-out
           owner->ReleasePollSemaphore();
@@ -108,7 +108,7 @@ void CSignalTable::SignalHandler(CSignalTable* table, WORD appId) {
         case capi::kIllegalAppId:
         case capi::kMsgNotInstalled:
           stop = true;
-          if (entry != nullptr) owner->OnSignalError(kIsdnErrorSignal, static_cast<WORD>(r));
+          if (entry != nullptr) owner->SignalFailed(kIsdnErrorSignal, static_cast<WORD>(r));
           owner->ReleasePollSemaphore();
           break;
         case capi::kBusy:

@@ -14,7 +14,9 @@ namespace {
 
 using fake::Bytes;
 
-LPARAM Info(WORD function, WORD value) { return static_cast<LPARAM>((static_cast<DWORD>(function) << 16) | value); }
+LPARAM Info(WORD function, WORD value) {
+  return static_cast<LPARAM>((static_cast<DWORD>(function) << 16) | value);
+}
 
 class AccessPointTest : public ::testing::Test {
  protected:
@@ -40,7 +42,8 @@ class AccessPointTest : public ::testing::Test {
     auto puts = capi.Puts();
     if (puts.empty()) return {};
     _cmsg r;
-    if (CapiMessageToCmsg(&r, puts.back().data(), puts.back().size()) != 0 || r.ManuData == nullptr) return {};
+    if (CapiMessageToCmsg(&r, puts.back().data(), puts.back().size()) != 0 || r.ManuData == nullptr)
+      return {};
     CMsgStruct s;
     s.New(r.ManuData);
     return s.Bytes();
@@ -189,9 +192,14 @@ TEST_F(AccessPointTest, RequestBytes) {
   const std::string name254(254, 'n');
   const std::vector<Case> cases = {
       {"empty name", [](auto& a) { return a.BtSetDevicename(""); }, {0x02, 0x00, 0x01, 0x00}, 4},
-      {"254-byte name", [&](auto& a) { return a.BtSetDevicename(name254); }, {0x02, 0x00, 0xFF, 0xFF, 0x00, 'n'}, 260},
-      {"long password", [](auto& a) { return a.BtRequestCheckPin("abcdefghijklmnopqrst"); },
-       {0x05, 0x00, 0x10, 'a', 'b'}, 19},
+      {"254-byte name",
+       [&](auto& a) { return a.BtSetDevicename(name254); },
+       {0x02, 0x00, 0xFF, 0xFF, 0x00, 'n'},
+       260},
+      {"long password",
+       [](auto& a) { return a.BtRequestCheckPin("abcdefghijklmnopqrst"); },
+       {0x05, 0x00, 0x10, 'a', 'b'},
+       19},
       {"empty password", [](auto& a) { return a.BtSetPin(""); }, {0x06, 0x00, 0x00}, 3},
       {"no clients", [](auto& a) { return a.BtSetAddressTable(CBtBDAddressTable()); }, {0x08, 0x00, 0x00}, 3},
       {"HCI mode on", [](auto& a) { return a.BtSetHciMode(true); }, {0x00, 0x00, 0x02, 0x01, 0x00}, 5},
@@ -269,7 +277,9 @@ TEST_F(AccessPointTest, Answers) {
        {{WM_BT_INFO, Info(4, 1)}},
        [](auto& a, auto&) { EXPECT_EQ(a.GetStatisticsTable()->GetSize(), 1); }},
       {"device information with Info 1",
-       [] { return fake::BtMessage(capi::kInd, 5, fake::BtData(10, {0x01, 0x00, 0x07, 0x00})); },
+       [] {
+         return fake::BtMessage(capi::kInd, 5, fake::BtData(10, {0x01, 0x00, 0x07, 0x00}));
+       },
        {{WM_BT_INFO, Info(10, 0)}},
        [](auto& a, auto&) {
          EXPECT_EQ(a.GetDeviceInformation()->m_wInfo, 1);
@@ -284,8 +294,10 @@ TEST_F(AccessPointTest, Answers) {
        },
        {},
        [](auto& a, auto&) { EXPECT_EQ(a.GetDeviceInformation()->m_wInfo, 1); }},
-      {"unknown class", [] { return fake::BtMessage(capi::kConf, 6, fake::BtData(9, {}), 2); },
-       {{WM_ISDN_ERROR, (2 << 16) | 4}}, nullptr},
+      {"unknown class",
+       [] { return fake::BtMessage(capi::kConf, 6, fake::BtData(9, {}), 2); },
+       {{WM_ISDN_ERROR, (2 << 16) | 4}},
+       nullptr},
       {"other manufacturer confirmation",
        [] {
          Bytes manu = fake::Struct(fake::BtData(9, {1, 0, 1, 0, 1, 0}));
@@ -308,7 +320,10 @@ TEST_F(AccessPointTest, Answers) {
          EXPECT_EQ(r.Messagenumber, 0x44);
          EXPECT_EQ(r.ManuID, 0x214E5242u);
        }},
-      {"failed statistics request", [] { return fake::BtMessage(capi::kConf, 9, fake::BtData(4, {0x03, 0, 0x09, 0})); },
+      {"failed statistics request",
+       [] {
+         return fake::BtMessage(capi::kConf, 9, fake::BtData(4, {0x03, 0, 0x09, 0}));
+       },
        {},
        [this](auto&, auto&) {
          ASSERT_FALSE(window.btErrors.empty());
@@ -316,7 +331,11 @@ TEST_F(AccessPointTest, Answers) {
          EXPECT_EQ(window.btErrors.back().info, 3);
          EXPECT_EQ(window.btErrors.back().btError, 9);
        }},
-      {"too short settings", [] { return fake::BtMessage(capi::kConf, 9, fake::BtData(9, {1, 0, 1, 0})); }, {},
+      {"too short settings",
+       [] {
+         return fake::BtMessage(capi::kConf, 9, fake::BtData(9, {1, 0, 1, 0}));
+       },
+       {},
        nullptr},
   };
   for (const AnswerCase& c : cases) {
@@ -388,8 +407,11 @@ TEST_F(AccessPointTest, FormatCallingNumber) {
     bool prefix;
     const char* expected;
   };
-  const Case cases[] = {{0x21, true, "0123"},  {0x11, true, "00123"}, {0x81, true, "123"},
-                        {0x21, false, "123"},  {0x11, false, "123"}};
+  const Case cases[] = {{0x21, true, "0123"},
+                        {0x11, true, "00123"},
+                        {0x81, true, "123"},
+                        {0x21, false, "123"},
+                        {0x11, false, "123"}};
   for (const Case& c : cases) {
     ap->SetRemoteNumber("123", c.type);
     EXPECT_EQ(ap->FormatCallingNumber(c.prefix), c.expected) << std::hex << c.type;

@@ -1,3 +1,5 @@
+#include "isdnlib/capi_codec.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "isdnlib/capi_codec.h"
 #include "isdnlib/capi_msg.h"
 #include "isdnlib/capi_trace.h"
 #include "isdnlib/msg_struct.h"
@@ -14,7 +15,9 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-Bytes Encoded(const CMsgStruct& s) { return s.Encoded(); }
+Bytes Encoded(const CMsgStruct& s) {
+  return s.Encoded();
+}
 
 TEST(CapiCodecTest, StructLengthFormSwitchesAt255) {
   std::string c254(254, 'x'), c255(255, 'y');
@@ -101,7 +104,8 @@ TEST(CapiCodecTest, UnknownMessagesHaveNoList) {
   EXPECT_STREQ(GetCapiMessageName(capi::kAlert, capi::kInd), "unknown");
   int lists = 0;
   for (int c = 0; c < 256; ++c) {
-    for (int s = 0x80; s <= 0x83; ++s) lists += CapiCommandIndex(static_cast<BYTE>(c), static_cast<BYTE>(s)) >= 0;
+    for (int s = 0x80; s <= 0x83; ++s)
+      lists += CapiCommandIndex(static_cast<BYTE>(c), static_cast<BYTE>(s)) >= 0;
   }
   EXPECT_EQ(lists, 48);
 }
@@ -112,7 +116,8 @@ TEST(CapiCodecTest, InfoTexts) {
   EXPECT_STREQ(GetCapiInfoText(0x350C), "Error on comression");
   EXPECT_STREQ(GetCapiInfoText(0x8101), "No radio coverage (no service possible)");
   EXPECT_STREQ(GetCapiInfoText(0x8155), "GSM specific local Reason");
-  EXPECT_STREQ(GetCapiInfoText(0x3700), "Error information regarding context of supplementary service request");
+  EXPECT_STREQ(GetCapiInfoText(0x3700),
+               "Error information regarding context of supplementary service request");
   EXPECT_STREQ(GetCapiInfoText(0x300F), "unknown");
   EXPECT_STREQ(GetCapiInfoText(0x3484), "unknown");
   EXPECT_STREQ(GetCapiCommandName(0x41), "SELECT_B_PROTOCOL");
@@ -128,17 +133,37 @@ TEST(CapiCodecTest, PartyNumberStructs) {
     Bytes called, calledSub, calling, callingSub;
   };
   const std::vector<Case> cases = {
-      {"called with subaddress", [](CCapiMsgReqConnect& m) { m.SetCalledParty("123", "ab"); },
-       {0x80, '1', '2', '3'}, {0x80, 0x50, 'a', 'b'}, {}, {}},
-      {"called empty", [](CCapiMsgReqConnect& m) { m.SetCalledParty("", nullptr); }, {}, {}, {}, {}},
-      {"calling allowed", [](CCapiMsgReqConnect& m) { m.SetCallingParty("9", "", false); }, {}, {}, {0x00, 0x80, '9'},
+      {"called with subaddress",
+       [](CCapiMsgReqConnect& m) { m.SetCalledParty("123", "ab"); },
+       {0x80, '1', '2', '3'},
+       {0x80, 0x50, 'a', 'b'},
+       {},
        {}},
-      {"calling restricted", [](CCapiMsgReqConnect& m) { m.SetCallingParty("9", nullptr, true); }, {}, {},
-       {0x00, 0xA0, '9'}, {}},
-      {"suppress without number", [](CCapiMsgReqConnect& m) { m.SetCallingParty("", nullptr, true); }, {}, {},
-       {0x00, 0xA0}, {}},
-      {"no number, no suppress", [](CCapiMsgReqConnect& m) { m.SetCallingParty(nullptr, nullptr, false); }, {}, {},
-       {}, {}},
+      {"called empty", [](CCapiMsgReqConnect& m) { m.SetCalledParty("", nullptr); }, {}, {}, {}, {}},
+      {"calling allowed",
+       [](CCapiMsgReqConnect& m) { m.SetCallingParty("9", "", false); },
+       {},
+       {},
+       {0x00, 0x80, '9'},
+       {}},
+      {"calling restricted",
+       [](CCapiMsgReqConnect& m) { m.SetCallingParty("9", nullptr, true); },
+       {},
+       {},
+       {0x00, 0xA0, '9'},
+       {}},
+      {"suppress without number",
+       [](CCapiMsgReqConnect& m) { m.SetCallingParty("", nullptr, true); },
+       {},
+       {},
+       {0x00, 0xA0},
+       {}},
+      {"no number, no suppress",
+       [](CCapiMsgReqConnect& m) { m.SetCallingParty(nullptr, nullptr, false); },
+       {},
+       {},
+       {},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

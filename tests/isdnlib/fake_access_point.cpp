@@ -89,7 +89,9 @@ void InstallAccessPoint(FakeCapi& capi, AccessPointState& state) {
     std::size_t length = 0;
     if (!reader.Word(&function) || !reader.Struct(&content, &length)) return;
     Bytes data(content, content + length);
-    auto conf = [&](const Bytes& payload) { c.Queue(BtMessage(capi::kConf, number, BtData(function, payload))); };
+    auto conf = [&](const Bytes& payload) {
+      c.Queue(BtMessage(capi::kConf, number, BtData(function, payload)));
+    };
     switch (function) {
       case 2:
         state.name.assign(data.begin(), data.end() - (data.empty() ? 0 : 1));

@@ -18,7 +18,8 @@ struct AccessPointState {
   WORD acceptAll = 0;
   WORD isdnAllowed = 1;
   std::string pin = "0000";
-  std::vector<std::pair<Bytes, std::string>> clients = {{{1, 1, 1, 1, 1, 1}, "Handy"}, {{2, 2, 2, 2, 2, 2}, "PDA"}};
+  std::vector<std::pair<Bytes, std::string>> clients = {{{1, 1, 1, 1, 1, 1}, "Handy"},
+                                                        {{2, 2, 2, 2, 2, 2}, "PDA"}};
   std::vector<Bytes> statistics;  // raw records of 42 bytes
   WORD lmpVersion = 1, lmpSubversion = 0x20B, hciVersion = 1, firmware = 0x0312;
   DWORD services = 0xFF;

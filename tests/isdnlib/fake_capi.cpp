@@ -25,7 +25,8 @@ Bytes BtData(WORD function, const Bytes& content) {
   return out;
 }
 
-Bytes Message(BYTE command, BYTE subcommand, WORD number, DWORD adr, const std::function<void(_cmsg&)>& fill) {
+Bytes Message(BYTE command, BYTE subcommand, WORD number, DWORD adr,
+              const std::function<void(_cmsg&)>& fill) {
   _cmsg r;
   CapiCmsgHeader(&r, 7, command, subcommand, number, adr);
   if (fill) fill(r);
@@ -111,7 +112,9 @@ unsigned FakeCapi::GetProfile(unsigned, BYTE* buffer) {
   return profileResult;
 }
 
-unsigned FakeCapi::IsInstalled() { return installed; }
+unsigned FakeCapi::IsInstalled() {
+  return installed;
+}
 
 void FakeCapi::Queue(const Bytes& message) {
   {
@@ -148,7 +151,8 @@ LRESULT Recorder::SendMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     entries_.push_back({message, wParam, lParam, true});
-    if (message == WM_BT_ERROR && lParam != 0) btErrors.push_back(*reinterpret_cast<const BtErrorRecord*>(lParam));
+    if (message == WM_BT_ERROR && lParam != 0)
+      btErrors.push_back(*reinterpret_cast<const BtErrorRecord*>(lParam));
   }
   return onSend ? onSend(message, wParam, lParam) : 0;
 }

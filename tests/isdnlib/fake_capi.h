@@ -22,7 +22,8 @@ namespace fake {
 using Bytes = std::vector<BYTE>;
 
 // Builds a message with our codec; `fill` sets the parameters.
-Bytes Message(BYTE command, BYTE subcommand, WORD number, DWORD adr, const std::function<void(_cmsg&)>& fill = {});
+Bytes Message(BYTE command, BYTE subcommand, WORD number, DWORD adr,
+              const std::function<void(_cmsg&)>& fill = {});
 // The encoded struct of `content`.
 Bytes Struct(const Bytes& content);
 // Manufacturer data of a Bluetooth answer: WORD function + struct(content).
@@ -58,7 +59,7 @@ class FakeCapi : public CapiBinding {
   unsigned appId = 7;
   unsigned releaseResult = 0;
   std::function<unsigned(const Bytes&)> putResult;  // default 0
-  unsigned getResult = 0;                            // returned instead of a message when not 0
+  unsigned getResult = 0;                           // returned instead of a message when not 0
   unsigned profileResult = 0;
   std::atomic<unsigned> waitResult{0};  // returned by WaitForSignal when not 0
   BYTE profile[64] = {};

@@ -16,15 +16,17 @@ namespace lib {
 namespace ref {
 namespace {
 
-#define STRUCT_FIELDS(X)                                                                                     \
-  X(B1configuration) X(B2configuration) X(B3configuration) X(BC) X(BChannelinformation) X(CalledPartyNumber) \
-  X(CalledPartySubaddress) X(CallingPartyNumber) X(CallingPartySubaddress) X(ConnectedNumber)                \
-  X(ConnectedSubaddress) X(Facilitydataarray) X(HLC) X(InfoElement) X(Keypadfacility) X(LLC) X(ManuData)     \
-  X(NCPI) X(Useruserdata) X(SendingComplete)
+#define STRUCT_FIELDS(X)                                                                             \
+  X(B1configuration)                                                                                 \
+  X(B2configuration) X(B3configuration) X(BC) X(BChannelinformation) X(CalledPartyNumber)            \
+      X(CalledPartySubaddress) X(CallingPartyNumber) X(CallingPartySubaddress) X(ConnectedNumber)    \
+          X(ConnectedSubaddress) X(Facilitydataarray) X(HLC) X(InfoElement) X(Keypadfacility) X(LLC) \
+              X(ManuData) X(NCPI) X(Useruserdata) X(SendingComplete)
 
-#define VALUE_FIELDS(X)                                                                                 \
-  X(Info) X(Reason) X(CIPValue) X(FacilitySelector) X(InfoNumber) X(Reject) X(DataLength) X(DataHandle) \
-  X(Flags) X(CIPmask) X(CIPmask2) X(InfoMask) X(ManuID) X(Class) X(Function) X(Data64)
+#define VALUE_FIELDS(X)                                                                                  \
+  X(Info)                                                                                                \
+  X(Reason) X(CIPValue) X(FacilitySelector) X(InfoNumber) X(Reject) X(DataLength) X(DataHandle) X(Flags) \
+      X(CIPmask) X(CIPmask2) X(InfoMask) X(ManuID) X(Class) X(Function) X(Data64)
 
 }  // namespace
 
