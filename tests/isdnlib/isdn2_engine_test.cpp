@@ -244,6 +244,76 @@ TEST_F(EngineTest, ChargeUnits) {
   EXPECT_EQ(seen.amount, 12u);
 }
 
+TEST_F(EngineTest, OutgoingCall) {
+  Registered();
+  ASSERT_TRUE(isdn->SetService(16));
+  ASSERT_EQ(isdn->Connect("0301234", "55", true), 1);
+  auto puts = capi.Puts();
+  ASSERT_GE(puts.size(), 3u);
+  _cmsg listen, connect;
+  ASSERT_EQ(CapiMessageToCmsg(&listen, puts[puts.size() - 2].data(), puts[puts.size() - 2].size()), 0u);
+  ASSERT_EQ(CapiMessageToCmsg(&connect, puts.back().data(), puts.back().size()), 0u);
+  EXPECT_EQ(listen.Command, capi::kListen);
+  EXPECT_EQ(listen.CIPmask, 0u);
+  EXPECT_EQ(connect.Command, capi::kConnect);
+  EXPECT_EQ(connect.CIPValue, 16);
+  EXPECT_EQ(connect.BProtocol, CAPI_COMPOSE);
+  EXPECT_EQ(connect.B1protocol, 1);
+  EXPECT_EQ(connect.B2protocol, 1);
+  EXPECT_EQ(connect.CallingPartyNumber[2], 0xA0);
+
+  Deliver(fake::Message(capi::kConnect, capi::kConf, connect.Messagenumber, 0x401));
+  EXPECT_EQ(isdn->GetState(), CIsdn2::kConnectingD);
+  EXPECT_EQ(isdn->GetPlci(), 0x401u);
+  Bytes connected = fake::Struct({0x11, 0x80, '4', '9'});
+  Deliver(fake::Message(capi::kConnectActive, capi::kInd, 9, 0x401,
+                        [&](_cmsg& r) { r.ConnectedNumber = connected.data(); }));
+  EXPECT_EQ(isdn->GetState(), CIsdn2::kConnectedD);
+  EXPECT_EQ(isdn->FormatCallingNumber(true), "0049");
+  EXPECT_EQ(isdn->Disconnect(), 1);
+  EXPECT_EQ(LastPut().Command, capi::kDisconnect);
+  EXPECT_EQ(LastPut().adr, 0x401u);
+}
+
+TEST_F(EngineTest, FailedConnectFallsBack) {
+  Registered();
+  ASSERT_EQ(isdn->Connect("1", "", false), 1);
+  Deliver(fake::Message(capi::kConnect, capi::kConf, 3, 0x401, [](_cmsg& r) { r.Info = 0x2003; }));
+  EXPECT_EQ(isdn->GetState(), CIsdn2::kDisconnected);
+  auto entries = window.Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].lParam, (0x2003 << 16) | kIsdnErrorRequest);
+}
+
+TEST_F(EngineTest, AlertedCallAcceptedAndDtmf) {
+  Registered();
+  ASSERT_EQ(isdn->Listen("", 0x3, 127), 1);
+  Deliver(fake::Message(capi::kListen, capi::kConf, 2, 1));
+  window.onSend = [](unsigned, WPARAM, LPARAM) -> LRESULT { return 0x10000; };  // alert
+  Deliver(fake::Message(capi::kConnect, capi::kInd, 3, 0x201));
+  EXPECT_EQ(LastPut().Command, capi::kAlert);
+  EXPECT_EQ(isdn->GetState(), CIsdn2::kAlertingD);
+  EXPECT_EQ(isdn->StopAlerting(0), 0);
+  _cmsg resp = LastPut();
+  EXPECT_EQ(resp.Command, capi::kConnect);
+  EXPECT_EQ(resp.Subcommand, capi::kResp);
+  EXPECT_EQ(resp.Reject, 0);
+  EXPECT_EQ(isdn->GetState(), CIsdn2::kConnectingD);
+
+  Bytes digits = fake::Struct({'1', '#'});
+  Deliver(fake::Message(capi::kFacility, capi::kInd, 4, 0x201, [&](_cmsg& r) {
+    r.FacilitySelector = 1;
+    r.FacilityIndicationParameter = digits.data();
+  }));
+  std::vector<LPARAM> dtmf;
+  for (const auto& e : window.Entries()) {
+    if (e.message == WM_ISDN_DTMF) dtmf.push_back(e.lParam);
+  }
+  EXPECT_EQ(dtmf, (std::vector<LPARAM>{'1', '#'}));
+  EXPECT_EQ(LastPut().Command, capi::kFacility);
+  EXPECT_EQ(LastPut().Subcommand, capi::kResp);
+}
+
 Bytes FacilityInfoInd(WORD number, const Bytes& component) {
   Bytes element = fake::Struct(Concat({0x91}, component));
   return fake::Message(capi::kInfo, capi::kInd, number, 0x201, [&](_cmsg& r) {
