@@ -7,7 +7,9 @@
 
 namespace {
 // Charge pulse travels inverted: field 0 <-> device 1, anything else <-> 0.
-uint8_t InvertFlag(uint8_t v) { return v == 0 ? 1 : 0; }
+uint8_t InvertFlag(uint8_t v) {
+  return v == 0 ? 1 : 0;
+}
 }  // namespace
 
 void CControllerSettings::Reset() {
@@ -119,7 +121,9 @@ bool CControllerSettings::IsCallThroughCallerEmpty() const {
   return true;
 }
 
-bool CControllerSettings::IsCallThroughMsnSet() const { return static_cast<uint8_t>(m_szCallThroughMsn[0]) != 0xFF; }
+bool CControllerSettings::IsCallThroughMsnSet() const {
+  return static_cast<uint8_t>(m_szCallThroughMsn[0]) != 0xFF;
+}
 
 std::string CControllerSettings::GetCallThroughMsn() const {
   return configdata::FieldText(m_szCallThroughMsn, kCallThroughChars);
@@ -138,7 +142,8 @@ void CControllerSettings::GetRingLockTime(int p, int& begin_hour, int& begin_min
   end_minute = static_cast<int>(t & 0xFF);
 }
 
-void CControllerSettings::SetRingLockTime(int p, int end_hour, int end_minute, int begin_hour, int begin_minute) {
+void CControllerSettings::SetRingLockTime(int p, int end_hour, int end_minute, int begin_hour,
+                                          int begin_minute) {
   if (!ValidPort(p)) return;
   auto b = [](int v) { return static_cast<uint32_t>(v) & 0xFFu; };
   m_nRingLockTime[p] = b(begin_hour) << 24 | b(begin_minute) << 16 | b(end_hour) << 8 | b(end_minute);

@@ -18,7 +18,9 @@ void CCtrlGeneralSection::Reset() {
   m_nAnswer = 0;
 }
 
-bool CCtrlGeneralSection::IsDoorLine(int p) const { return ValidPort(p) && m_nGeraeteTyp[p] == kTypDoorline; }
+bool CCtrlGeneralSection::IsDoorLine(int p) const {
+  return ValidPort(p) && m_nGeraeteTyp[p] == kTypDoorline;
+}
 
 bool CCtrlGeneralSection::SetBusyOnBusy(int p, uint32_t on) {
   if (!ValidPort(p)) return false;

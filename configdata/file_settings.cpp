@@ -14,7 +14,9 @@ constexpr const char* kHolidayName = "Quarn.hdt";
 constexpr const char* kWavePattern = "*.wav";
 }  // namespace
 
-CFileSettings::CFileSettings() { Reset(); }
+CFileSettings::CFileSettings() {
+  Reset();
+}
 
 std::string CFileSettings::JoinProgramPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return "/" + name;

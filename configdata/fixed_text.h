@@ -27,7 +27,7 @@ inline std::string FieldText(const unsigned char* field, size_t size) {
 inline void SetFieldText(char* field, size_t size, std::string_view text, size_t max_chars) {
   const size_t n = std::min({text.size(), max_chars, size});
   std::memset(field, 0, size);
-  std::memcpy(field, text.data(), n);
+  if (n > 0) std::memcpy(field, text.data(), n);
 }
 
 }  // namespace configdata

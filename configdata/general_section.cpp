@@ -5,7 +5,9 @@ namespace {
 constexpr const char* kDefaultPlusMapper = "00";
 }  // namespace
 
-CGeneralSection::CGeneralSection() { Reset(); }
+CGeneralSection::CGeneralSection() {
+  Reset();
+}
 
 void CGeneralSection::Reset(const SystemEnvironment& env) {
   m_nStdProvider = 0;

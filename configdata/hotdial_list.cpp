@@ -19,7 +19,9 @@ constexpr const char* kExportTitle = "Kurzwahlverzeichnis";
 constexpr const char* kExportHeader = "Kzw\tVanity\tRufnummer\tName";
 constexpr size_t kMaxImportSize = 1024 * 1024;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Reads exactly `size` bytes; false on a read error or an early end.
 bool ReadAll(int fd, void* buffer, size_t size) {
@@ -60,12 +62,16 @@ long ParseIndex(std::string_view s) {
 }
 }  // namespace
 
+CHotDialList* gpHotDialList = nullptr;
+
 CHotDialList::CHotDialList() {
   Reset();
   m_bModified = 0;
 }
 
-CHotDialList::~CHotDialList() { Close(); }
+CHotDialList::~CHotDialList() {
+  Close();
+}
 
 void CHotDialList::Reset() {
   m_pNumberBlock.fill(0);
@@ -116,8 +122,8 @@ bool CHotDialList::Load(const std::string& path) {
 
 bool CHotDialList::Save() {
   if (m_strPath.empty()) return false;
-  return platform::WriteFileAtomic(m_strPath,
-                                   std::string_view(reinterpret_cast<const char*>(m_Entries.data()), kTableSize));
+  return platform::WriteFileAtomic(
+      m_strPath, std::string_view(reinterpret_cast<const char*>(m_Entries.data()), kTableSize));
 }
 
 bool CHotDialList::Close() {
@@ -235,7 +241,8 @@ int CHotDialList::LoadFromProfile(CProfileStore& profile) {
     if (tab == std::string::npos || tab == 0) continue;
     const std::string number = value.substr(0, tab);
     const size_t tab2 = value.find('\t', tab + 1);
-    const std::string name = value.substr(tab + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab - 1);
+    const std::string name =
+        value.substr(tab + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab - 1);
     const std::string vanity = tab2 == std::string::npos ? "" : value.substr(tab2 + 1);
     SetEntry(i, number, vanity);
     m_strName[i] = name;

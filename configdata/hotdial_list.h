@@ -18,12 +18,13 @@
 #include <string_view>
 
 class CProfileStore;
+class IPrintDc;
 
 #pragma pack(push, 1)
 struct HOTDIAL_ENTRY {
-  uint8_t bMarker;     // own index: changed, to be sent; 255: unchanged
-  char szVanity[8];    // upper case, zero-padded, no terminator when full
-  char szNumber[65];   // zero-terminated; the list keeps at most 20 characters
+  uint8_t bMarker;    // own index: changed, to be sent; 255: unchanged
+  char szVanity[8];   // upper case, zero-padded, no terminator when full
+  char szNumber[65];  // zero-terminated; the list keeps at most 20 characters
 };
 #pragma pack(pop)
 static_assert(sizeof(HOTDIAL_ENTRY) == 74, "record layout");
@@ -88,6 +89,12 @@ class CHotDialList {
   // column header.
   int ImportText(const std::string& path);
 
+  // The printout "Ausdruck Kurzwahlliste": TRUE when every page printed and
+  // the document ended without error.
+  bool Print(IPrintDc& dc);
+  // One page (from 1): 0 more pages follow, 1 the last row is printed, 2 error.
+  int PrintPage(IPrintDc& dc, int page);
+
   std::string m_strName[kEntries];
   uint8_t m_bChanged[kEntries] = {};
   const char* m_pszSection = "Kurzwahlen";
@@ -99,4 +106,11 @@ class CHotDialList {
   uint8_t m_bLoaded = 0;
   uint8_t m_bModified = 0;
   std::string m_strPath;
+  int m_nPrintRow = 0;  // first row of the next page
+  int m_nPageWidth = 0;
+  int m_nPageHeight = 0;
 };
+
+// The speed-dial list of the running program (created and deleted by the
+// application; null before and after).
+extern CHotDialList* gpHotDialList;

@@ -4,7 +4,9 @@
 #include <fstream>
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -12,7 +14,9 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -57,7 +61,9 @@ CIniFile::CIniFile(const std::string& path, const std::string& section, const st
   Load();
 }
 
-void CIniFile::SetSection(const std::string& section) { m_szSection = section.substr(0, kMaxPath - 1); }
+void CIniFile::SetSection(const std::string& section) {
+  m_szSection = section.substr(0, kMaxPath - 1);
+}
 
 void CIniFile::Load() {
   std::ifstream in(m_szPath, std::ios::binary);
@@ -78,7 +84,8 @@ void CIniFile::Load() {
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       const size_t close = line.find(']');
-      const std::string_view name = Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+      const std::string_view name =
+          Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
       current = nullptr;
       for (auto& [sec, entries] : m_Sections) {
         if (EqualNoCase(sec, name)) current = &entries;
@@ -94,7 +101,8 @@ void CIniFile::Load() {
     if (eq == std::string_view::npos) continue;
     const std::string_view key = Trim(line.substr(0, eq));
     std::string_view value = Trim(line.substr(eq + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
       value = value.substr(1, value.size() - 2);
     }
     bool known = false;
@@ -120,8 +128,8 @@ bool CIniFile::HasKey(std::string_view section, std::string_view key) const {
   return false;
 }
 
-std::string CIniFile::ReadString(std::string_view section, std::string_view key, std::string_view default_value,
-                                 size_t size) const {
+std::string CIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view default_value, size_t size) const {
   if (const Entries* entries = FindSection(section)) {
     for (const auto& entry : *entries) {
       if (EqualNoCase(entry.first, Trim(key))) return Cut(entry.second, size);

@@ -26,8 +26,7 @@ class CIniFile {
   static constexpr size_t kMaxFileSize = 4 * 1024 * 1024;
 
   // An empty section name means the system's country abbreviation.
-  CIniFile(const std::string& path, const std::string& section,
-           const std::string& country_abbrev = "DEU");
+  CIniFile(const std::string& path, const std::string& section, const std::string& country_abbrev = "DEU");
   virtual ~CIniFile() = default;
 
   void SetSection(const std::string& section);

@@ -11,7 +11,7 @@ LcrImageApplier& ApplierSlot() {
 
 void CopyField(char* dst, size_t max_chars, std::string_view src) {
   const size_t n = std::min(src.size(), max_chars);
-  std::memcpy(dst, src.data(), n);
+  if (n > 0) std::memcpy(dst, src.data(), n);
   dst[n] = '\0';
 }
 }  // namespace

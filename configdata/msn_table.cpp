@@ -11,7 +11,9 @@ static_assert(1 + sizeof(CMsnTable::m_szMsn) + sizeof(CMsnTable::m_nAssign) == C
 using configdata::FieldText;
 using configdata::SetFieldText;
 
-CMsnTable::CMsnTable() : m_nPorts(kPorts) { Clear(); }
+CMsnTable::CMsnTable() : m_nPorts(kPorts) {
+  Clear();
+}
 
 void CMsnTable::Clear() {
   m_bBlockHeader = 0;
@@ -84,7 +86,9 @@ void CMsnTable::SetPortNumber(int p, int n, std::string_view text) {
   SetFieldText(m_szPortNumber[p][n], kMsnChars, text, kMsnChars);
 }
 
-void CMsnTable::SetPortNumberRaw(int p, std::string_view text) { SetPortNumber(p, 0, text); }
+void CMsnTable::SetPortNumberRaw(int p, std::string_view text) {
+  SetPortNumber(p, 0, text);
+}
 
 std::string CMsnTable::GetPortNumber(int p, int n) const {
   if (!ValidPort(p) || n < 0 || n >= 3) return "";

@@ -8,7 +8,9 @@
 namespace {
 std::atomic<const CGeneralSection*> gPlusMapperSource{nullptr};
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 }  // namespace
 
 int CompareNumberTail(std::string_view a, std::string_view b) {
@@ -64,4 +66,10 @@ std::string GetPlusMapper() {
   return general->m_strPlusMapper;
 }
 
-void SetPlusMapperSource(const CGeneralSection* section) { gPlusMapperSource.store(section); }
+void SetPlusMapperSource(const CGeneralSection* section) {
+  gPlusMapperSource.store(section);
+}
+
+void ClearPlusMapperSource(const CGeneralSection* section) {
+  gPlusMapperSource.compare_exchange_strong(section, nullptr);
+}

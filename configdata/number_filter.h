@@ -27,3 +27,5 @@ std::string GetPlusMapper();
 // Registers the general part whose plus-mapper GetPlusMapper reads (not owned;
 // nullptr clears). The document registers its own part for its lifetime.
 void SetPlusMapperSource(const CGeneralSection* section);
+// Clears the registration only while `section` is the registered part.
+void ClearPlusMapperSource(const CGeneralSection* section);

@@ -103,8 +103,10 @@ void CRufUmleitung::BuildExternalRecord(uint8_t kind, const std::string& served,
                                         uint8_t out[kExtRecordSize]) {
   std::memset(out, 0, kExtRecordSize);
   out[0] = kind;
-  configdata::SetFieldText(reinterpret_cast<char*>(out + kServedOffset), kNumberField, served, kMaxNumberChars);
-  configdata::SetFieldText(reinterpret_cast<char*>(out + kTargetOffset), kNumberField, target, kMaxNumberChars);
+  configdata::SetFieldText(reinterpret_cast<char*>(out + kServedOffset), kNumberField, served,
+                           kMaxNumberChars);
+  configdata::SetFieldText(reinterpret_cast<char*>(out + kTargetOffset), kNumberField, target,
+                           kMaxNumberChars);
 }
 
 bool CRufUmleitung::IsPortDiverting(int p) const {

@@ -13,7 +13,8 @@ namespace {
 constexpr const char* kListNames[CZonen::kResetLists] = {"Notrufe", "frei 1", "frei 2", "frei 3", "frei 4",
                                                          "frei 5",  "frei 6", "frei 7", "frei 8", "frei9"};
 // Built-in emergency numbers: label, number.
-constexpr const char* kBuiltIn[3][2] = {{"Polizei", "110"}, {"Feuerwehr", "112"}, {"Rettungsdienst", "19222"}};
+constexpr const char* kBuiltIn[3][2] = {
+    {"Polizei", "110"}, {"Feuerwehr", "112"}, {"Rettungsdienst", "19222"}};
 constexpr const char* kEmergencyFile = "Emergency.ini";
 constexpr unsigned kIconExclamation = 0x30;
 }  // namespace

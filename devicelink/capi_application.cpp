@@ -218,7 +218,8 @@ int CCapiApplication::PutMessage(CCapiMessage& message, uint32_t waitMs) {
 void CCapiApplication::Deliver(const CCapiMessage& m, int result, uint32_t out1, uint32_t out2) {
   if (result == -1 || m.subcommand != CCapiMessage::kConf) return;
   std::lock_guard lock(m_resultLock);
-  if (!m_pending || m_ready || m.command != m_pendingCommand || (m.messageNumber & 0xFFFF) != m_pendingNumber) {
+  if (!m_pending || m_ready || m.command != m_pendingCommand ||
+      (m.messageNumber & 0xFFFF) != m_pendingNumber) {
     platform::TraceLog("CCapiApplication: confirmation 0x%02X #%u dropped", m.command, m.messageNumber);
     return;
   }
@@ -243,7 +244,9 @@ void CCapiApplication::RxThread() {
   bool idleAllowed = true;
   const unsigned applId = m_applId;
   while (!m_abort) {
-    struct timeval timeout {0, kPollMicroseconds};
+    struct timeval timeout {
+      0, kPollMicroseconds
+    };
     unsigned r = m_fn.waitForMessage(applId, &timeout);
     unsigned char* message = nullptr;
     if (r == 0) r = m_fn.getMessage(applId, &message);
@@ -252,7 +255,8 @@ void CCapiApplication::RxThread() {
       idleAllowed = true;
       const size_t length = static_cast<size_t>(message[0] | message[1] << 8);
       if (!record.FromMessage(message, length)) {
-        platform::TraceLog("CCapiApplication: malformed message 0x%02X 0x%02X dropped", message[4], message[5]);
+        platform::TraceLog("CCapiApplication: malformed message 0x%02X 0x%02X dropped", message[4],
+                           message[5]);
         continue;
       }
       uint32_t out1 = 0, out2 = 0;
@@ -278,7 +282,9 @@ int CCapiApplication::OnMessage(CCapiMessage& m, uint32_t& out1, uint32_t& out2)
   return -1;
 }
 
-bool CCapiApplication::OnIdle(uint32_t) { return false; }
+bool CCapiApplication::OnIdle(uint32_t) {
+  return false;
+}
 
 void CCapiApplication::OnError(uint32_t) {
   // A short pause so that a broken transport does not spin the loop; a stop
@@ -291,18 +297,30 @@ void CCapiApplication::OnError(uint32_t) {
 int CCapiApplication::HandleConf(CCapiMessage& m, uint32_t& out1, uint32_t& out2) {
   out1 = m.command << 16 | m.subcommand;
   switch (m.command) {
-    case 0x01: return HandleAlertConf(m, out1, out2);
-    case 0x02: return HandleConnectConf(m, out1, out2);
-    case 0x04: return HandleDisconnectConf(m, out1, out2);
-    case 0x05: return HandleListenConf(m, out1, out2);
-    case 0x08: return HandleInfoConf(m, out1, out2);
-    case 0x41: return HandleSelectBProtocolConf(m, out1, out2);
-    case 0x80: return HandleFacilityConf(m, out1, out2);
-    case 0x82: return HandleConnectB3Conf(m, out1, out2);
-    case 0x84: return HandleDisconnectB3Conf(m, out1, out2);
-    case 0x86: return HandleDataB3Conf(m, out1, out2);
-    case 0x87: return HandleResetB3Conf(m, out1, out2);
-    case 0xFF: return HandleManufacturerConf(m, out1, out2);
+    case 0x01:
+      return HandleAlertConf(m, out1, out2);
+    case 0x02:
+      return HandleConnectConf(m, out1, out2);
+    case 0x04:
+      return HandleDisconnectConf(m, out1, out2);
+    case 0x05:
+      return HandleListenConf(m, out1, out2);
+    case 0x08:
+      return HandleInfoConf(m, out1, out2);
+    case 0x41:
+      return HandleSelectBProtocolConf(m, out1, out2);
+    case 0x80:
+      return HandleFacilityConf(m, out1, out2);
+    case 0x82:
+      return HandleConnectB3Conf(m, out1, out2);
+    case 0x84:
+      return HandleDisconnectB3Conf(m, out1, out2);
+    case 0x86:
+      return HandleDataB3Conf(m, out1, out2);
+    case 0x87:
+      return HandleResetB3Conf(m, out1, out2);
+    case 0xFF:
+      return HandleManufacturerConf(m, out1, out2);
     default:
       out2 = 0;
       return m.info;
@@ -313,33 +331,62 @@ int CCapiApplication::HandleInd(CCapiMessage& m, uint32_t& out1, uint32_t& out2)
   out1 = 0;
   out2 = 0;
   switch (m.command) {
-    case 0x02: return HandleConnectInd(m, out1, out2);
-    case 0x03: return HandleConnectActiveInd(m, out1, out2);
-    case 0x04: return HandleDisconnectInd(m, out1, out2);
-    case 0x08: return HandleInfoInd(m, out1, out2);
-    case 0x80: return HandleFacilityInd(m, out1, out2);
-    case 0x82: return HandleConnectB3Ind(m, out1, out2);
-    case 0x83: return HandleConnectB3ActiveInd(m, out1, out2);
-    case 0x84: return HandleDisconnectB3Ind(m, out1, out2);
-    case 0x86: return HandleDataB3Ind(m, out1, out2);
-    case 0x87: return HandleResetB3Ind(m, out1, out2);
-    case 0x88: return HandleConnectB3T90ActiveInd(m, out1, out2);
-    case 0xFF: return HandleManufacturerInd(m, out1, out2);
-    default: return -1;
+    case 0x02:
+      return HandleConnectInd(m, out1, out2);
+    case 0x03:
+      return HandleConnectActiveInd(m, out1, out2);
+    case 0x04:
+      return HandleDisconnectInd(m, out1, out2);
+    case 0x08:
+      return HandleInfoInd(m, out1, out2);
+    case 0x80:
+      return HandleFacilityInd(m, out1, out2);
+    case 0x82:
+      return HandleConnectB3Ind(m, out1, out2);
+    case 0x83:
+      return HandleConnectB3ActiveInd(m, out1, out2);
+    case 0x84:
+      return HandleDisconnectB3Ind(m, out1, out2);
+    case 0x86:
+      return HandleDataB3Ind(m, out1, out2);
+    case 0x87:
+      return HandleResetB3Ind(m, out1, out2);
+    case 0x88:
+      return HandleConnectB3T90ActiveInd(m, out1, out2);
+    case 0xFF:
+      return HandleManufacturerInd(m, out1, out2);
+    default:
+      return -1;
   }
 }
 
-int CCapiApplication::HandleUnknown(CCapiMessage&, uint32_t&, uint32_t&) { return -1; }
-int CCapiApplication::HandleAlertConf(CCapiMessage& m, uint32_t& a, uint32_t& b) { return HandleUnknown(m, a, b); }
+int CCapiApplication::HandleUnknown(CCapiMessage&, uint32_t&, uint32_t&) {
+  return -1;
+}
+int CCapiApplication::HandleAlertConf(CCapiMessage& m, uint32_t& a, uint32_t& b) {
+  return HandleUnknown(m, a, b);
+}
 int CCapiApplication::HandleConnectB3T90ActiveInd(CCapiMessage& m, uint32_t& a, uint32_t& b) {
   return HandleUnknown(m, a, b);
 }
-int CCapiApplication::HandleFacilityConf(CCapiMessage& m, uint32_t& a, uint32_t& b) { return HandleUnknown(m, a, b); }
-int CCapiApplication::HandleFacilityInd(CCapiMessage& m, uint32_t& a, uint32_t& b) { return HandleUnknown(m, a, b); }
-int CCapiApplication::HandleInfoConf(CCapiMessage& m, uint32_t& a, uint32_t& b) { return HandleUnknown(m, a, b); }
-int CCapiApplication::HandleInfoInd(CCapiMessage& m, uint32_t& a, uint32_t& b) { return HandleUnknown(m, a, b); }
-int CCapiApplication::HandleResetB3Conf(CCapiMessage& m, uint32_t& a, uint32_t& b) { return HandleUnknown(m, a, b); }
-int CCapiApplication::HandleResetB3Ind(CCapiMessage& m, uint32_t& a, uint32_t& b) { return HandleUnknown(m, a, b); }
+int CCapiApplication::HandleFacilityConf(CCapiMessage& m, uint32_t& a, uint32_t& b) {
+  return HandleUnknown(m, a, b);
+}
+int CCapiApplication::HandleFacilityInd(CCapiMessage& m, uint32_t& a, uint32_t& b) {
+  return HandleUnknown(m, a, b);
+}
+int CCapiApplication::HandleInfoConf(CCapiMessage& m, uint32_t& a, uint32_t& b) {
+  return HandleUnknown(m, a, b);
+}
+int CCapiApplication::HandleInfoInd(CCapiMessage& m, uint32_t& a, uint32_t& b) {
+  return HandleUnknown(m, a, b);
+}
+int CCapiApplication::HandleResetB3Conf(CCapiMessage& m, uint32_t& a, uint32_t& b) {
+  return HandleUnknown(m, a, b);
+}
+int CCapiApplication::HandleResetB3Ind(CCapiMessage& m, uint32_t& a, uint32_t& b) {
+  return HandleUnknown(m, a, b);
+}
 int CCapiApplication::HandleSelectBProtocolConf(CCapiMessage& m, uint32_t& a, uint32_t& b) {
   return HandleUnknown(m, a, b);
 }
@@ -568,8 +615,8 @@ int CCapiApplication::Connect(const std::string& called, const std::string& call
   }
   CCapiMessage req(GetApplId());
   req.SetConnectReq(static_cast<uint32_t>(index), 1, cip, calledStruct.data(),
-                    callingStruct.empty() ? nullptr : callingStruct.data(), nullptr, nullptr, b1, b2, b3, nullptr,
-                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+                    callingStruct.empty() ? nullptr : callingStruct.data(), nullptr, nullptr, b1, b2, b3,
+                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   m_b3Active.Reset();
   if (PutMessage(req, 0) != 0) {
     std::lock_guard lock(m_tableLock);

@@ -27,7 +27,9 @@ Content StructContent(const uint8_t* s) {
   return {s + 1, s[0]};
 }
 
-void Sleep(uint32_t ms) { platform::Clock::Default().Sleep(platform::Clock::Duration(ms)); }
+void Sleep(uint32_t ms) {
+  platform::Clock::Default().Sleep(platform::Clock::Duration(ms));
+}
 
 }  // namespace
 
@@ -65,7 +67,9 @@ bool CDeviceCapiChannel::PermitAutoDisable() {
   return ok;
 }
 
-bool CDeviceCapiChannel::PermitAutoDisableForce() { return PermitAutoDisable(); }
+bool CDeviceCapiChannel::PermitAutoDisableForce() {
+  return PermitAutoDisable();
+}
 
 bool CDeviceCapiChannel::Open() {
   if (GetState() != kListening || m_enableCount != 0) return false;
@@ -160,7 +164,9 @@ void CDeviceCapiChannel::OnData(const uint8_t* data, uint16_t length, uint16_t) 
   OnManufacturerData(m_b3Receive.data(), length, out1, out2);
 }
 
-int CDeviceCapiChannel::OnManufacturerData(const uint8_t*, size_t, uint32_t&, uint32_t&) { return -1; }
+int CDeviceCapiChannel::OnManufacturerData(const uint8_t*, size_t, uint32_t&, uint32_t&) {
+  return -1;
+}
 
 void CDeviceCapiChannel::SetB3Connection(int index) {
   m_b3Index = index;

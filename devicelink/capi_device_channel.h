@@ -20,8 +20,8 @@
 
 class CDeviceCapiChannel : public CCapiApplication {
  public:
-  static constexpr uint32_t kFunction = 97;      // 0x61: the data channel
-  static constexpr uint32_t kFunctionAlt = 98;   // answered with the CONF's info
+  static constexpr uint32_t kFunction = 97;     // 0x61: the data channel
+  static constexpr uint32_t kFunctionAlt = 98;  // answered with the CONF's info
   static constexpr uint32_t kRequestWaitMs = 2000;
   static constexpr size_t kManufacturerChunk = 127;
   static constexpr size_t kB3Chunk = 1999;

@@ -23,9 +23,8 @@ void CapiEvent::Pulse() {
 bool CapiEvent::Wait(uint32_t timeoutMs) {
   std::unique_lock lock(mutex_);
   const uint64_t pulsesAtStart = pulses_;
-  const bool got = platform::Clock::Default().WaitFor(lock, cv_, platform::Clock::Duration(timeoutMs), [&] {
-    return signalled_ || pulses_ != pulsesAtStart;
-  });
+  const bool got = platform::Clock::Default().WaitFor(lock, cv_, platform::Clock::Duration(timeoutMs),
+                                                      [&] { return signalled_ || pulses_ != pulsesAtStart; });
   if (got && !manual_) signalled_ = false;
   return got;
 }

@@ -7,8 +7,9 @@
 // program uses the dlopen loader, tests install one that hands out fakes.
 #pragma once
 
-#include <string>
 #include <sys/time.h>
+
+#include <string>
 
 struct CapiFunctions {
   unsigned (*registerApplication)(unsigned maxLogicalConnections, unsigned maxBDataBlocks,

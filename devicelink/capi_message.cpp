@@ -45,7 +45,9 @@ class Writer {
 
 }  // namespace
 
-CCapiMessage::CCapiMessage(uint16_t applIdValue) : applId(applIdValue) { manufacturerId = kManufacturerIdBrn; }
+CCapiMessage::CCapiMessage(uint16_t applIdValue) : applId(applIdValue) {
+  manufacturerId = kManufacturerIdBrn;
+}
 
 CCapiMessage::CCapiMessage(uint16_t applIdValue, uint16_t b1, uint16_t b2, uint16_t b3)
     : CCapiMessage(applIdValue) {
@@ -82,7 +84,8 @@ void CCapiMessage::SetConnectReq(uint32_t number, uint32_t controller, uint16_t 
                                  uint16_t b1, uint16_t b2, uint16_t b3, const uint8_t* b1Config,
                                  const uint8_t* b2Config, const uint8_t* b3Config, const uint8_t* bcValue,
                                  const uint8_t* llcValue, const uint8_t* hlcValue, const uint8_t* bChannel,
-                                 const uint8_t* keypad, const uint8_t* userUser, const uint8_t* facilityData) {
+                                 const uint8_t* keypad, const uint8_t* userUser,
+                                 const uint8_t* facilityData) {
   SetHeader(kConnect, kReq, number, controller);
   cipValue = cip;
   calledPartyNumber = called;
@@ -226,15 +229,21 @@ struct FieldRef {
 }  // namespace
 
 // One switch binds each parameter to its member; the codec below is generic.
-#define CAPI_FIELD_U32(P, M) \
-  case Param::P:             \
-    return {Kind::kDword, &m.M, nullptr, nullptr}
-#define CAPI_FIELD_U16(P, M) \
-  case Param::P:             \
-    return {Kind::kWord, nullptr, &m.M, nullptr}
-#define CAPI_FIELD_PTR(P, M) \
-  case Param::P:             \
-    return {Kind::kStruct, nullptr, nullptr, &m.M}
+#define CAPI_FIELD_U32(P, M)               \
+  case Param::P:                           \
+    return {                               \
+      Kind::kDword, &m.M, nullptr, nullptr \
+    }
+#define CAPI_FIELD_U16(P, M)              \
+  case Param::P:                          \
+    return {                              \
+      Kind::kWord, nullptr, &m.M, nullptr \
+    }
+#define CAPI_FIELD_PTR(P, M)                \
+  case Param::P:                            \
+    return {                                \
+      Kind::kStruct, nullptr, nullptr, &m.M \
+    }
 
 static FieldRef Bind(CCapiMessage& m, Param p) {
   switch (p) {

@@ -13,7 +13,8 @@ constexpr P kAdditionalInfoMembers[] = {P::kBChannelInformation, P::kKeypadFacil
                                         P::kFacilityDataArray};
 
 // Requests.
-constexpr P kManufacturer[] = {P::kAddress, P::kManufacturerId, P::kClass, P::kFunction, P::kManufacturerData};
+constexpr P kManufacturer[] = {P::kAddress, P::kManufacturerId, P::kClass, P::kFunction,
+                               P::kManufacturerData};
 constexpr P kAlertReq[] = {P::kAddress, P::kAdditionalInfo};
 constexpr P kConnectReq[] = {P::kAddress,
                              P::kCipValue,
@@ -27,8 +28,8 @@ constexpr P kConnectReq[] = {P::kAddress,
                              P::kHlc,
                              P::kAdditionalInfo};
 constexpr P kDisconnectReq[] = {P::kAddress, P::kAdditionalInfo};
-constexpr P kListenReq[] = {P::kAddress,   P::kInfoMask, P::kCipMask, P::kCipMask2, P::kCallingPartyNumber,
-                            P::kCallingPartySubaddress};
+constexpr P kListenReq[] = {P::kAddress,  P::kInfoMask,           P::kCipMask,
+                            P::kCipMask2, P::kCallingPartyNumber, P::kCallingPartySubaddress};
 constexpr P kInfoReq[] = {P::kAddress, P::kCalledPartyNumber, P::kAdditionalInfo};
 constexpr P kFacilityReq[] = {P::kAddress, P::kFacilitySelector, P::kFacilityRequestParameter};
 constexpr P kSelectBProtocolReq[] = {P::kAddress, P::kBProtocol};
@@ -37,7 +38,8 @@ constexpr P kDataB3[] = {P::kAddress, P::kData, P::kDataLength, P::kDataHandle, 
 
 // Confirmations.
 constexpr P kAddressInfo[] = {P::kAddress, P::kInfo};
-constexpr P kFacilityConf[] = {P::kAddress, P::kInfo, P::kFacilitySelector, P::kFacilityConfirmationParameter};
+constexpr P kFacilityConf[] = {P::kAddress, P::kInfo, P::kFacilitySelector,
+                               P::kFacilityConfirmationParameter};
 constexpr P kDataB3Conf[] = {P::kAddress, P::kDataHandle, P::kInfo};
 
 // Indications.
@@ -58,10 +60,9 @@ constexpr P kFacilityInd[] = {P::kAddress, P::kFacilitySelector, P::kFacilityInd
 constexpr P kDisconnectB3Ind[] = {P::kAddress, P::kReasonB3, P::kNcpi};
 
 // Responses.
-constexpr P kConnectResp[] = {P::kAddress,         P::kReject,
-                              P::kBProtocol,       P::kConnectedNumber,
-                              P::kConnectedSubaddress, P::kLlc,
-                              P::kAdditionalInfo};
+constexpr P kConnectResp[] = {
+    P::kAddress, P::kReject,        P::kBProtocol, P::kConnectedNumber, P::kConnectedSubaddress,
+    P::kLlc,     P::kAdditionalInfo};
 constexpr P kAddressOnly[] = {P::kAddress};
 constexpr P kFacilityResp[] = {P::kAddress, P::kFacilitySelector, P::kFacilityResponseParameter};
 constexpr P kConnectB3Resp[] = {P::kAddress, P::kReject, P::kNcpi};
@@ -74,21 +75,81 @@ const L kNone{};
 // SELECT_B_PROTOCOL, 11-17 the commands 0x82-0x88.
 const std::array<L, 72> kLists = {
     // REQ
-    L(kManufacturer), L(kAlertReq), L(kConnectReq), kNone, L(kDisconnectReq), L(kListenReq), kNone, kNone,
-    L(kInfoReq), L(kFacilityReq), L(kSelectBProtocolReq), L(kAddressNcpi), kNone, L(kAddressNcpi), kNone,
-    L(kDataB3), L(kAddressNcpi), kNone,
+    L(kManufacturer),
+    L(kAlertReq),
+    L(kConnectReq),
+    kNone,
+    L(kDisconnectReq),
+    L(kListenReq),
+    kNone,
+    kNone,
+    L(kInfoReq),
+    L(kFacilityReq),
+    L(kSelectBProtocolReq),
+    L(kAddressNcpi),
+    kNone,
+    L(kAddressNcpi),
+    kNone,
+    L(kDataB3),
+    L(kAddressNcpi),
+    kNone,
     // CONF
-    L(kManufacturer), L(kAddressInfo), L(kAddressInfo), kNone, L(kAddressInfo), L(kAddressInfo), kNone, kNone,
-    L(kAddressInfo), L(kFacilityConf), L(kAddressInfo), L(kAddressInfo), kNone, L(kAddressInfo), kNone,
-    L(kDataB3Conf), L(kAddressInfo), kNone,
+    L(kManufacturer),
+    L(kAddressInfo),
+    L(kAddressInfo),
+    kNone,
+    L(kAddressInfo),
+    L(kAddressInfo),
+    kNone,
+    kNone,
+    L(kAddressInfo),
+    L(kFacilityConf),
+    L(kAddressInfo),
+    L(kAddressInfo),
+    kNone,
+    L(kAddressInfo),
+    kNone,
+    L(kDataB3Conf),
+    L(kAddressInfo),
+    kNone,
     // IND
-    L(kManufacturer), kNone, L(kConnectInd), L(kConnectActiveInd), L(kDisconnectInd), kNone, kNone, kNone,
-    L(kInfoInd), L(kFacilityInd), kNone, L(kAddressNcpi), L(kAddressNcpi), L(kDisconnectB3Ind), kNone,
-    L(kDataB3), L(kAddressNcpi), L(kAddressNcpi),
+    L(kManufacturer),
+    kNone,
+    L(kConnectInd),
+    L(kConnectActiveInd),
+    L(kDisconnectInd),
+    kNone,
+    kNone,
+    kNone,
+    L(kInfoInd),
+    L(kFacilityInd),
+    kNone,
+    L(kAddressNcpi),
+    L(kAddressNcpi),
+    L(kDisconnectB3Ind),
+    kNone,
+    L(kDataB3),
+    L(kAddressNcpi),
+    L(kAddressNcpi),
     // RESP
-    L(kManufacturer), kNone, L(kConnectResp), L(kAddressOnly), L(kAddressOnly), kNone, kNone, kNone,
-    L(kAddressOnly), L(kFacilityResp), kNone, L(kConnectB3Resp), L(kAddressOnly), L(kAddressOnly), kNone,
-    L(kDataB3Resp), L(kAddressOnly), L(kAddressOnly),
+    L(kManufacturer),
+    kNone,
+    L(kConnectResp),
+    L(kAddressOnly),
+    L(kAddressOnly),
+    kNone,
+    kNone,
+    kNone,
+    L(kAddressOnly),
+    L(kFacilityResp),
+    kNone,
+    L(kConnectB3Resp),
+    L(kAddressOnly),
+    L(kAddressOnly),
+    kNone,
+    L(kDataB3Resp),
+    L(kAddressOnly),
+    L(kAddressOnly),
 };
 
 }  // namespace

@@ -26,8 +26,8 @@ bool IsCalendarDate(const devicelink::Timestamp& t) {
 CDeviceObjectIndications::CDeviceObjectIndications()
     : m_now([] { return static_cast<int64_t>(std::time(nullptr)); }) {}
 
-void CDeviceObjectIndications::SetSinks(devicelink::IDeviceDocument* document, devicelink::IChargeSink* charges,
-                                        devicelink::ICallerSink* callers,
+void CDeviceObjectIndications::SetSinks(devicelink::IDeviceDocument* document,
+                                        devicelink::IChargeSink* charges, devicelink::ICallerSink* callers,
                                         devicelink::IExternalDiversionSink* diversion) {
   std::lock_guard lock(m_lock);
   m_document = document;

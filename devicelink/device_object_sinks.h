@@ -59,6 +59,9 @@ class IDeviceDocument {
   virtual bool IsNewFirmware() = 0;
   // The document's rule for "the same number" (tails compared).
   virtual bool CompareNumberTail(const std::string& a, const std::string& b) = 0;
+  // The general part's remote link: flag 0x8000 and the number to call.
+  virtual bool IsRemoteLink() = 0;
+  virtual std::string GetRemoteZiel() = 0;
 };
 
 // The device object's copy of the exchange's call forwardings.
@@ -67,6 +70,8 @@ class IExternalDiversionSink {
   virtual ~IExternalDiversionSink() = default;
   // `record` holds the 48 bytes of one external-diversion indication.
   virtual void OnDiversionIndication(const uint8_t* record, size_t length) = 0;
+  // Keeps a copy of the forwardings now known (for the MSN detection).
+  virtual void SaveCopy() = 0;
 };
 
 }  // namespace devicelink

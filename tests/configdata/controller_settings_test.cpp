@@ -31,7 +31,9 @@ TEST(CControllerSettingsTest, RingLockFromTheDevice) {
   const struct {
     uint8_t bytes[4];
     uint32_t value;
-  } windows[] = {{{25, 10, 7, 61}, 0x000A0700}, {{22, 0, 7, 30}, 0x1600071E}, {{23, 59, 0, 0}, 0x173B0000},
+  } windows[] = {{{25, 10, 7, 61}, 0x000A0700},
+                 {{22, 0, 7, 30}, 0x1600071E},
+                 {{23, 59, 0, 0}, 0x173B0000},
                  {{24, 60, 255, 255}, 0}};
   for (int p = 0; p < 4; ++p) std::memcpy(answer + 1 + 4 + 4 * p, windows[p].bytes, 4);
   std::memcpy(answer + 21, "0301234567890123456789", 20);  // 20 characters, no terminator

@@ -30,7 +30,7 @@ TEST(CCtrlGeneralSectionTest, TerminalTypeForcesItsSwitches) {
     uint32_t protection, group, seizure, busy;
     bool can_ring;
   } cases[] = {
-      {0, 1, 1, 1, 1, true}, {1, 0, 0, 1, 1, true},  {2, 1, 0, 1, 1, false}, {3, 1, 1, 1, 1, false},
+      {0, 1, 1, 1, 1, true},  {1, 0, 0, 1, 1, true},  {2, 1, 0, 1, 1, false}, {3, 1, 1, 1, 1, false},
       {4, 1, 1, 1, 1, false}, {5, 1, 0, 0, 0, false}, {6, 1, 1, 1, 1, true},
   };
   for (const auto& c : cases) {
@@ -54,9 +54,8 @@ TEST(CCtrlGeneralSectionTest, ValidationKeepsOnlyTypesWhoseSwitchesMatch) {
     uint32_t after;
   } cases[] = {
       {5, 1, 0, 0, 0, 5}, {5, 1, 1, 0, 0, 0},  // door line with group call switched on afterwards
-      {1, 0, 0, 1, 0, 1}, {1, 1, 0, 1, 0, 0}, {2, 1, 0, 1, 0, 2}, {2, 1, 0, 0, 0, 0},
-      {4, 1, 1, 1, 0, 4}, {3, 1, 1, 0, 1, 3}, {3, 0, 1, 1, 0, 0}, {6, 1, 1, 1, 0, 0},
-      {6, 0, 0, 0, 0, 0}, {0, 0, 1, 0, 1, 0},
+      {1, 0, 0, 1, 0, 1}, {1, 1, 0, 1, 0, 0}, {2, 1, 0, 1, 0, 2}, {2, 1, 0, 0, 0, 0}, {4, 1, 1, 1, 0, 4},
+      {3, 1, 1, 0, 1, 3}, {3, 0, 1, 1, 0, 0}, {6, 1, 1, 1, 0, 0}, {6, 0, 0, 0, 0, 0}, {0, 0, 1, 0, 1, 0},
   };
   for (const auto& c : cases) {
     CCtrlGeneralSection s;

@@ -76,7 +76,10 @@ TEST_F(CHotDialListTest, SetEntryFiltersAndMarks) {
   list.SetEntry(4, "03012345678901234567", "ABC");  // unchanged: marker stays, change flag set
   EXPECT_EQ(list.GetEntries()[4].bMarker, 255);
   EXPECT_TRUE(list.IsChanged(4));
-  list.SetEntry(5, "\xFF" "123", "ABCDEFGHIJ");
+  list.SetEntry(5,
+                "\xFF"
+                "123",
+                "ABCDEFGHIJ");
   EXPECT_EQ(list.GetNumber(5), "");
   EXPECT_EQ(list.GetVanity(5), "ABCDEFGH");
   EXPECT_EQ(list.GetVanity(-1), "");
@@ -89,8 +92,8 @@ TEST_F(CHotDialListTest, VanityToDigits) {
     const char* text;
     const char* digits;
     bool all;
-  } cases[] = {{"abcdefghij", "22233344", false}, {"ab1", "221", true},       {"PQRSTUVW", "77778889", true},
-               {"xyz-0", "9990", false},           {"", "", true},            {"123456789", "12345678", false}};
+  } cases[] = {{"abcdefghij", "22233344", false}, {"ab1", "221", true}, {"PQRSTUVW", "77778889", true},
+               {"xyz-0", "9990", false},          {"", "", true},       {"123456789", "12345678", false}};
   for (const auto& c : cases) {
     std::string digits;
     EXPECT_EQ(CHotDialList::VanityToDigits(c.text, digits), c.all) << c.text;
@@ -103,7 +106,8 @@ TEST_F(CHotDialListTest, ExportBytes) {
   list.SetEntry(0, "030 123", "taxi");
   list.m_strName[0] = "Taxi Berlin";
   ASSERT_TRUE(list.ExportText(Path("export.txt")));
-  std::string expected = "Kurzwahlverzeichnis\r\n\r\nKzw\tVanity\tRufnummer\tName\r\n0\tTAXI\t030123\tTaxi Berlin\r\n";
+  std::string expected =
+      "Kurzwahlverzeichnis\r\n\r\nKzw\tVanity\tRufnummer\tName\r\n0\tTAXI\t030123\tTaxi Berlin\r\n";
   for (int i = 1; i < 100; ++i) expected += std::to_string(i) + "\t\t\t\r\n";
   EXPECT_EQ(ReadFileBytes(Path("export.txt")), expected);
   EXPECT_FALSE(list.ExportText(Path("no/such/folder/e.txt")));

@@ -76,15 +76,17 @@ TEST(CMsnTableTest, AssignNumberRejectsBadPairsAndAFullList) {
 TEST(CMsnTableTest, AddMsnKeepsAssignmentsOnTheirNumbers) {
   CMsnTable t;
   EXPECT_EQ(t.AddMsn(""), -3);
-  EXPECT_EQ(t.AddMsn("\xFF" "12"), -2);
+  EXPECT_EQ(t.AddMsn("\xFF"
+                     "12"),
+            -2);
   EXPECT_EQ(t.AddMsn("4711"), 0);
   EXPECT_EQ(t.AddMsn("0304711"), 0);  // equal by its end: nothing changes
   EXPECT_EQ(t.GetMsn(0), "4711");
   EXPECT_EQ(t.AddMsn("815"), 1);
   FillTen(t);
-  t.SetAssign(0, 0, 1);    // MSN 0 "100" rings port 0
-  t.SetAssign(0, 1, ~4);   // MSN 4 "104" is port 0's outgoing MSN
-  t.SetAssign(1, 0, 10);   // MSN 9 "109", about to be dropped
+  t.SetAssign(0, 0, 1);   // MSN 0 "100" rings port 0
+  t.SetAssign(0, 1, ~4);  // MSN 4 "104" is port 0's outgoing MSN
+  t.SetAssign(1, 0, 10);  // MSN 9 "109", about to be dropped
   EXPECT_EQ(t.AddMsn("222"), 0);
   EXPECT_EQ(t.GetMsn(0), "222");
   EXPECT_EQ(t.GetMsn(1), "100");

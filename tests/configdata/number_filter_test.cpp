@@ -48,8 +48,8 @@ TEST(CompareNumberTailTest, ComparesFromTheEnd) {
     const char* b;
     int result;
   } cases[] = {
-      {"", "", 0},          {"", "1", -1},       {"1", "", 1},          {"123", "0123", 0},
-      {"030123", "123", 0}, {"124", "123", 1},   {"123", "124", -1},    {"213", "123", -1},
+      {"", "", 0},          {"", "1", -1},     {"1", "", 1},       {"123", "0123", 0},
+      {"030123", "123", 0}, {"124", "123", 1}, {"123", "124", -1}, {"213", "123", -1},
       {"5", "15", 0},       {"\x80", "1", -1},  // characters compare signed
   };
   for (const auto& c : cases) EXPECT_EQ(CompareNumberTail(c.a, c.b), c.result) << c.a << " / " << c.b;

@@ -40,8 +40,8 @@ TEST(CRufUmleitungTest, KindsCombineIntoTypes) {
     uint32_t old_type;
     uint8_t kind;
     uint32_t new_type;
-  } cases[] = {{0, 0, 1}, {0, 1, 2}, {0, 2, 3}, {0, 7, 0}, {2, 0, 1}, {2, 2, 4}, {2, 1, 2}, {3, 0, 1},
-               {3, 1, 4}, {3, 2, 3}, {1, 2, 1}, {4, 0, 4}, {6, 1, 6}};
+  } cases[] = {{0, 0, 1}, {0, 1, 2}, {0, 2, 3}, {0, 7, 0}, {2, 0, 1}, {2, 2, 4}, {2, 1, 2},
+               {3, 0, 1}, {3, 1, 4}, {3, 2, 3}, {1, 2, 1}, {4, 0, 4}, {6, 1, 6}};
   for (const auto& c : cases) {
     CRufUmleitung r;
     r.m_strExtServedNumber[0] = "4711";

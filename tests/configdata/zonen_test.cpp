@@ -54,7 +54,8 @@ TEST_F(CZonenTest, IsEmergencyNumberFiltersToDigits) {
   const struct {
     const char* number;
     bool emergency;
-  } cases[] = {{"11-2", true}, {"110", true}, {"(19) 222", true}, {"1122", false}, {"", false}, {"ab", false}};
+  } cases[] = {{"11-2", true},  {"110", true}, {"(19) 222", true},
+               {"1122", false}, {"", false},   {"ab", false}};
   for (const auto& c : cases) EXPECT_EQ(CZonen::IsEmergencyNumber(c.number), c.emergency) << c.number;
 }
 

@@ -191,7 +191,7 @@ TEST_F(CapiApplicationThreadTest, RemoteCallComesUpAndClearsDown) {
   EXPECT_EQ(req[8], 1);
   EXPECT_EQ(req[12] | req[13] << 8, 24);
   EXPECT_EQ(Bytes(req.begin() + 14, req.begin() + 23), (Bytes{8, 0x80, '0', '3', '0', '1', '2', '3', '4'}));
-  EXPECT_EQ(req[23], 0);  // no calling number
+  EXPECT_EQ(req[23], 0);        // no calling number
   EXPECT_EQ(puts[1][4], 0x03);  // CONNECT_ACTIVE_RESP
   EXPECT_EQ(puts[1][5], 0x83);
   EXPECT_EQ(puts[2][4], 0x82);  // CONNECT_B3_REQ for the PLCI

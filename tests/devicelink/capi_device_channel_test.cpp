@@ -124,8 +124,10 @@ TEST_F(CapiDeviceChannelThreadTest, FramesGoOutInChunksLikeLibcapi20Builds) {
     size_t length;
     std::vector<size_t> chunks;
   };
-  const Case cases[] = {{6, {6}}, {128, {127, 1}}, {2054, {127, 127, 127, 127, 127, 127, 127, 127, 127, 127,
-                                                           127, 127, 127, 127, 127, 127, 22}}};
+  const Case cases[] = {
+      {6, {6}},
+      {128, {127, 1}},
+      {2054, {127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 22}}};
   for (const auto& c : cases) {
     const size_t first = fake.PutCount();
     const Bytes frame = Frame(c.length);
@@ -134,7 +136,8 @@ TEST_F(CapiDeviceChannelThreadTest, FramesGoOutInChunksLikeLibcapi20Builds) {
     ASSERT_EQ(puts.size(), c.chunks.size()) << c.length;
     size_t offset = 0;
     for (size_t i = 0; i < puts.size(); ++i) {
-      const Bytes want = ReferenceChunk(testsupport::MessageNumber(puts[i]), frame.data() + offset, c.chunks[i]);
+      const Bytes want =
+          ReferenceChunk(testsupport::MessageNumber(puts[i]), frame.data() + offset, c.chunks[i]);
       EXPECT_EQ(puts[i], want) << c.length << " chunk " << i;
       EXPECT_EQ(puts[i].size(), 28u + c.chunks[i]);
       offset += c.chunks[i];

@@ -31,8 +31,12 @@ void Finish(Bytes& b) {
 
 }  // namespace
 
-FakeCapi::FakeCapi() { g_fake = this; }
-FakeCapi::~FakeCapi() { g_fake = nullptr; }
+FakeCapi::FakeCapi() {
+  g_fake = this;
+}
+FakeCapi::~FakeCapi() {
+  g_fake = nullptr;
+}
 
 void* FakeCapi::Open(const std::string&) {
   ++opens;
@@ -145,8 +149,12 @@ unsigned char* FakeCapi::GetManufacturer(unsigned, unsigned char* buffer) {
   return buffer;
 }
 
-unsigned char* FakeCapi::GetVersion(unsigned, unsigned char* buffer) { return buffer; }
-unsigned char* FakeCapi::GetSerial(unsigned, unsigned char* buffer) { return buffer; }
+unsigned char* FakeCapi::GetVersion(unsigned, unsigned char* buffer) {
+  return buffer;
+}
+unsigned char* FakeCapi::GetSerial(unsigned, unsigned char* buffer) {
+  return buffer;
+}
 
 unsigned FakeCapi::GetProfile(unsigned, unsigned char* buffer) {
   std::memset(buffer, 0, 64);
@@ -154,7 +162,9 @@ unsigned FakeCapi::GetProfile(unsigned, unsigned char* buffer) {
   return 0;
 }
 
-unsigned FakeCapi::IsInstalled() { return g_fake->installed; }
+unsigned FakeCapi::IsInstalled() {
+  return g_fake->installed;
+}
 
 Bytes ManufacturerConf(uint16_t applId, uint16_t number, uint16_t result, uint32_t function) {
   Bytes b = Header(applId, 0xFF, 0x81, number);
@@ -188,6 +198,8 @@ Bytes InfoConf(uint8_t command, uint16_t applId, uint16_t number, uint32_t addre
   return b;
 }
 
-uint16_t MessageNumber(const Bytes& m) { return static_cast<uint16_t>(m[6] | m[7] << 8); }
+uint16_t MessageNumber(const Bytes& m) {
+  return static_cast<uint16_t>(m[6] | m[7] << 8);
+}
 
 }  // namespace testsupport

@@ -32,8 +32,8 @@ TEST(CapiMessageTest, ManufacturerReqIsTwentyEightBytes) {
   CCapiMessage m(7);
   m.SetManufacturerReq(0x1234, 97, kManuOpen);
   const Bytes got = Encode(m);
-  const Bytes want = {28, 0, 7, 0, 0xFF, 0x80, 0x34, 0x12, 1,  0, 0, 0, 'B', 'R',
-                      'N', '!', 0, 0, 0, 0,    97,   0,    0,    0,    3, 1, 0, 0};
+  const Bytes want = {28,  0,   7, 0, 0xFF, 0x80, 0x34, 0x12, 1, 0, 0, 0, 'B', 'R',
+                      'N', '!', 0, 0, 0,    0,    97,   0,    0, 0, 3, 1, 0,   0};
   EXPECT_EQ(got, want);
 }
 
@@ -99,7 +99,8 @@ const Case kCases[] = {
      [](_cmsg& c) { capi_cmsg_header(&c, 9, 0x84, 0x80, 14, 0x10101); }},
     {"DISCONNECT_B3_RESP", [](CCapiMessage& m) { m.SetDisconnectB3Resp(15, 0x10101); },
      [](_cmsg& c) { capi_cmsg_header(&c, 9, 0x84, 0x83, 15, 0x10101); }},
-    {"DISCONNECT_REQ", [](CCapiMessage& m) { m.SetDisconnectReq(16, 0x101, nullptr, nullptr, nullptr, nullptr); },
+    {"DISCONNECT_REQ",
+     [](CCapiMessage& m) { m.SetDisconnectReq(16, 0x101, nullptr, nullptr, nullptr, nullptr); },
      [](_cmsg& c) {
        capi_cmsg_header(&c, 9, 0x04, 0x80, 16, 0x101);
        c.AdditionalInfo = CAPI_DEFAULT;
@@ -174,7 +175,8 @@ TEST(CapiMessageTest, LongCompositeGetsThreeByteHeader) {
 }
 
 TEST(CapiMessageTest, ReceivedEmptyStructPointsAtZeroByte) {
-  const uint8_t ind[] = {25, 0, 1, 0, 0xFF, 0x82, 2, 0, 1, 0, 0, 0, 'B', 'R', 'N', '!', 0, 0, 0, 0, 97, 0, 0, 0, 0};
+  const uint8_t ind[] = {25,  0,   1,   0, 0xFF, 0x82, 2, 0,  1, 0, 0, 0, 'B',
+                         'R', 'N', '!', 0, 0,    0,    0, 97, 0, 0, 0, 0};
   CCapiMessage m(0);
   ASSERT_TRUE(m.FromMessage(ind, sizeof ind));
   ASSERT_NE(m.manufacturerData, nullptr);
@@ -204,15 +206,21 @@ TEST(CapiMessageTest, DecoderStaysInsideItsBounds) {
       {"shorter than a header", {8, 0, 1, 0}, false},
       {"length beyond the buffer", {30, 0, 1, 0, 0xFF, 0x82, 0, 0}, false},
       {"length below 8", {4, 0, 1, 0, 0xFF, 0x82, 0, 0}, false},
-      {"struct past the end", {26, 0, 1, 0, 0xFF, 0x82, 0, 0, 1, 0, 0, 0, 'B', 'R', 'N', '!', 0, 0, 0, 0, 97, 0, 0, 0, 9, 1}, false},
-      {"long struct header cut", {26, 0, 1, 0, 0xFF, 0x82, 0, 0, 1, 0, 0, 0, 'B', 'R', 'N', '!', 0, 0, 0, 0, 97, 0, 0, 0, 0xFF, 1}, false},
+      {"struct past the end",
+       {26, 0, 1, 0, 0xFF, 0x82, 0, 0, 1, 0, 0, 0, 'B', 'R', 'N', '!', 0, 0, 0, 0, 97, 0, 0, 0, 9, 1},
+       false},
+      {"long struct header cut",
+       {26, 0, 1, 0, 0xFF, 0x82, 0, 0, 1, 0, 0, 0, 'B', 'R', 'N', '!', 0, 0, 0, 0, 97, 0, 0, 0, 0xFF, 1},
+       false},
       {"dword cut", {10, 0, 1, 0, 0xFF, 0x82, 0, 0, 1, 0}, false},
       {"header only", {8, 0, 1, 0, 0xFF, 0x82, 0, 0}, true},
       {"unknown command", {12, 0, 1, 0, 0x42, 0x82, 0, 0, 1, 2, 3, 4}, true},
       // A composite shorter than its members: the rest stay none.
       {"short composite", {14, 0, 1, 0, 0x04, 0x80, 0, 0, 1, 1, 0, 0, 1, 0}, true},
       {"composite past the end", {13, 0, 1, 0, 0x04, 0x80, 0, 0, 1, 1, 0, 0, 1, 0}, false},
-      {"composite with extra member", {20, 0, 1, 0, 0x04, 0x80, 0, 0, 1, 1, 0, 0, 7, 0, 0, 0, 0, 2, 9, 9}, true},
+      {"composite with extra member",
+       {20, 0, 1, 0, 0x04, 0x80, 0, 0, 1, 1, 0, 0, 7, 0, 0, 0, 0, 2, 9, 9},
+       true},
   };
   for (const auto& c : cases) {
     CCapiMessage m(0);

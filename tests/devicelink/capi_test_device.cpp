@@ -73,7 +73,8 @@ void CapiTestDevice::OnPut(const Bytes& m) {
       break;
     case 0x86:
       if (answerData) {
-        Bytes conf = AddressOnly(0x86, 0x81, appl, num, static_cast<uint32_t>(m[8] | m[9] << 8 | m[10] << 16));
+        Bytes conf =
+            AddressOnly(0x86, 0x81, appl, num, static_cast<uint32_t>(m[8] | m[9] << 8 | m[10] << 16));
         PutU16(conf, static_cast<uint16_t>(m[18] | m[19] << 8));  // data handle
         PutU16(conf, 0);
         SetLength(conf, conf.size());

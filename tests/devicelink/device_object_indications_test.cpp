@@ -5,36 +5,13 @@
 #include <ctime>
 #include <vector>
 
+#include "device_object_fakes.h"
+
 namespace {
 
 using devicelink::Bytes;
-
-struct FakeDocument : devicelink::IDeviceDocument {
-  std::array<std::string, 10> msn;
-  std::array<std::string, 4> outgoing;
-  bool newFirmware = false;
-  int modified = 0;
-  std::string GetOutgoingMsnText(int port) override { return outgoing.at(static_cast<size_t>(port)); }
-  std::string GetMsnName(int index) override { return msn.at(static_cast<size_t>(index)); }
-  void SetMsn(int index, const std::string& text) override { msn.at(static_cast<size_t>(index)) = text; }
-  void SetModified(int m) override { modified = m; }
-  bool IsNewFirmware() override { return newFirmware; }
-  bool CompareNumberTail(const std::string& a, const std::string& b) override {
-    if (a.empty() || b.empty()) return false;
-    const std::string& s = a.size() < b.size() ? a : b;
-    const std::string& l = a.size() < b.size() ? b : a;
-    return l.compare(l.size() - s.size(), s.size(), s) == 0;
-  }
-};
-
-struct Sinks : devicelink::IChargeSink, devicelink::ICallerSink, devicelink::IExternalDiversionSink {
-  std::vector<devicelink::ChargeEntry> charges;
-  std::vector<devicelink::CallerEntry> callers;
-  std::vector<Bytes> diversions;
-  void AppendRecord(const devicelink::ChargeEntry& e) override { charges.push_back(e); }
-  void AddRecord(const devicelink::CallerEntry& e) override { callers.push_back(e); }
-  void OnDiversionIndication(const uint8_t* r, size_t n) override { diversions.emplace_back(r, r + n); }
-};
+using testsupport::FakeDocument;
+using testsupport::Sinks;
 
 std::tm Local(int64_t t) {
   const std::time_t tt = static_cast<std::time_t>(t);
@@ -119,9 +96,9 @@ TEST(DeviceObjectChargeTimeTest, YearsAndClamps) {
     int year, month, day, hour, minute;
   };
   const Case cases[] = {
-      {{2037, 6, 1, 12, 0}, 2037, 6, 1, 12, 0},   {{2038, 6, 1, 12, 0}, 1970, 6, 1, 12, 0},
-      {{2069, 6, 1, 12, 0}, 1970, 6, 1, 12, 0},   {{2070, 6, 1, 12, 0}, 1970, 6, 1, 12, 0},
-      {{2099, 6, 1, 12, 0}, 1999, 6, 1, 12, 0},   {{2024, 0, 0, 24, 60}, 2024, 1, 1, 23, 59},
+      {{2037, 6, 1, 12, 0}, 2037, 6, 1, 12, 0},     {{2038, 6, 1, 12, 0}, 1970, 6, 1, 12, 0},
+      {{2069, 6, 1, 12, 0}, 1970, 6, 1, 12, 0},     {{2070, 6, 1, 12, 0}, 1970, 6, 1, 12, 0},
+      {{2099, 6, 1, 12, 0}, 1999, 6, 1, 12, 0},     {{2024, 0, 0, 24, 60}, 2024, 1, 1, 23, 59},
       {{2024, 13, 40, 12, 0}, 2024, 12, 31, 12, 0},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,70 @@
+// The program's configuration document (the one behind gpSettings): the
+// document plus the program's state flags, the factory reset, and SaveAll,
+// which writes the document to the profile, the configuration file and the
+// device.
+//
+// The writers SaveAll drives (profile sections, configuration file, device
+// transfers, LCR text file, Call Through) are virtual steps: the layers that
+// own those formats provide them. Same threading as CSettings.
+#pragma once
+
+#include <cstdint>
+
+#include "configdata/settings.h"
+
+class CConfigSettings : public CSettings {
+ public:
+  CConfigSettings() = default;
+  ~CConfigSettings() override = default;
+
+  // Stores the flag; returns the previous one.
+  uint8_t SetModified(uint8_t modified);
+  uint8_t IsRemote() const { return m_bRemote; }
+  uint8_t SetRemote(uint8_t remote);
+  bool NeedsLcrLoad() const { return m_bLcrPrepared == 0; }
+  // Ports 0 and 1 that forward inside the telephone system; sets m_bAwsInPbx.
+  int CountPbxDiversions();
+
+  void ResetDefaults();
+  // Start-up: defaults, then the forwarding preset from "Diversion"/"AwsTk".
+  void Init();
+  // The factory reset after the device was reset.
+  void NewConfiguration();
+  // Writes everything when modified. TRUE when every write succeeded; only
+  // then is the modified flag cleared. Unmodified: nothing happens, TRUE.
+  bool SaveAll();
+
+  uint8_t m_bOnline = 0;
+  uint8_t m_bWizardPending = 0;
+  uint8_t m_bAwsInPbx = 0;
+  uint8_t m_bExtAwsPending = 0;
+  uint8_t m_bLcrChanged = 0;
+  uint8_t m_bExtAwsRead = 0;
+  uint8_t m_bCallThroughChanged = 0;
+  uint8_t m_bPinOnlyCallThrough = 0;
+  uint8_t m_bLcrPrepared = 0;
+  int32_t m_nPrintWidth = 0;
+  int32_t m_nPrintHeight = 0;
+  uint8_t m_bRemote = 0;
+
+  // Writes everything to the device: the settings, speed dials and commit,
+  // ring lock, diversions, pending exchange forwardings, and the misc block
+  // once more. TRUE when every write succeeded.
+  virtual bool SendToDevice();
+  // Misc, ISDN and ring-lock blocks, then the PIN (twice for PIN-only).
+  virtual bool SendCallThrough();
+
+ protected:
+  // The file steps of SaveAll; each returns TRUE on success. The base
+  // versions have no writer behind them yet and report failure.
+  virtual bool SaveToProfile();
+  virtual bool Save();
+  virtual bool SaveLcrTextFile();
+
+ private:
+  void NamePorts();
+};
+
+// The document of the running program (created and deleted by the
+// application; null before and after).
+extern CConfigSettings* gpSettings;

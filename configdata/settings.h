@@ -1,0 +1,96 @@
+// The configuration document: every part of the telephone system's
+// configuration as the program knows it, plus the load and modified flags.
+// Exactly one exists at run time, a CConfigSettings behind gpSettings
+// (config_settings.h), created and deleted by the application.
+//
+// No lock: the UI thread, one command worker at a time and the device
+// reader (MSN texts, SetModified) share it as the document describes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "configdata/charges_section.h"
+#include "configdata/controller_settings.h"
+#include "configdata/ctrl_general_section.h"
+#include "configdata/device_version.h"
+#include "configdata/file_settings.h"
+#include "configdata/general_section.h"
+#include "configdata/lcr_settings.h"
+#include "configdata/msn_table.h"
+#include "configdata/ruf_umleitung.h"
+#include "configdata/system_env.h"
+#include "configdata/zonen.h"
+
+class CProfileStore;
+class IConfigDevicePort;
+
+class CSettings {
+ public:
+  CSettings();
+  virtual ~CSettings();
+  CSettings(const CSettings&) = delete;
+  CSettings& operator=(const CSettings&) = delete;
+
+  // Factory defaults of every part; then the profile store and the standard
+  // dialling prefix from "General"/"StdDialling". The modified and loaded
+  // flags stay as they are.
+  void Reset();
+  // Moves the data files of the current configuration to the trash (only
+  // files inside the program's data folders), resets, and trashes the default
+  // configuration file. Returns the number of files trashed.
+  int DeleteDataFiles();
+
+  // Device transfers of the configuration blocks; TRUE when every request of
+  // the transfer succeeded. A failed read leaves the fields of that block as
+  // they were. The readers do nothing (FALSE) while m_bDataLoaded is set.
+  bool GetAll();
+  bool GetEinstellungen();
+  bool SetEinstellungen();
+  bool GetRingLock();
+  bool SetRingLock();
+  bool GetCtrlMisc();
+  bool SetCtrlMisc();
+  bool GetMsnTable();
+  bool SetMsnTable();
+  bool GetInternalDiversions();
+  bool SetInternalDiversions();
+  bool SetExternalDiversions();
+  bool SetKurzWahlListe();
+
+  // The device port the transfers use (not owned; null: every transfer fails).
+  void SetDevicePort(IConfigDevicePort* port) { m_pPort = port; }
+
+  uint8_t IsModified() const { return m_bModified; }
+  void SetDirty() { m_bModified = 1; }
+
+  // The environment the parts' defaults come from (country, folders).
+  const SystemEnvironment& Environment() const { return m_Env; }
+  void SetEnvironment(const SystemEnvironment& env) { m_Env = env; }
+
+  uint8_t m_bDataLoaded = 0;
+  uint8_t m_bReportProgress = 1;
+  CGeneralSection m_General;
+  CFileSettings m_Files;
+  CCtrlGeneralSection m_CtrlGeneral;
+  CMsnSettings m_Msn;
+  CRufUmleitung m_RufUmleitung;
+  CControllerSettings m_Controller;
+  CLcrSettings m_Lcr;
+  CDeviceVersion m_Version;
+  CChargesSection m_Charges;
+  CZonen m_Zonen;
+  uint8_t m_bModified = 0;
+  CProfileStore* m_pProfile = nullptr;
+
+ protected:
+  // Progress report (pauses 250 ms); `always` ignores m_bReportProgress.
+  void Progress(int text_id, int percent, int flag = 0);
+  void ProgressDone(bool always = false);
+  bool ReadMisc();
+  void AddCallThroughMsn();
+
+  SystemEnvironment m_Env;
+  IConfigDevicePort* m_pPort = nullptr;
+};

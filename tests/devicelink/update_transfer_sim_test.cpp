@@ -1,0 +1,109 @@
+// A firmware update sent to quarn-sim through the real libcapi20: every record
+// arrives in order, the link is rebuilt between the blocks, the device restarts
+// and is identified again; with frames lost the transfer still ends cleanly.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "devicelink/device_link.h"
+#include "devicelink/device_update_link.h"
+#include "platform/clock.h"
+#include "platform/profile_store.h"
+#include "testsupport/quarn_sim_fixture.h"
+#include "testsupport/temp_home.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ResultRecorder : public CUpdateNotify {
+ public:
+  void Status(const std::string&) override {}
+  void Progress(int) override {}
+  void Result(int code, uint32_t text_id) override { results.emplace_back(code, text_id); }
+  void Finished(bool) override {}
+  std::vector<std::pair<int, uint32_t>> results;
+};
+
+std::string FirmwareFile(int blocks, std::string* records) {
+  CUpdateFileWriter w;
+  w.HeaderLine(";", "V!Y-V3");
+  w.HeaderLine(";", "129999");
+  for (int b = 0; b < blocks; ++b) {
+    std::vector<uint8_t> data(600);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + b);
+    w.Data(0x20000u * (b + 1), data);
+    w.BlockEnd();
+  }
+  const fs::path path = fs::path(getenv("HOME")) / "firmware.dat";
+  testsupport::WriteFileBytes(path, w.Text());
+  CUpdateFile file(path.string());
+  file.LoadFile();
+  file.ReadFile();
+  records->clear();
+  for (int b = 0; b < file.GetBlockCount(); ++b) {
+    auto block = file.GetBlock(b);
+    records->append(block.begin(), block.end());
+  }
+  return path.string();
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char* d = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += d[c >> 4];
+    out += d[c & 15];
+  }
+  return out;
+}
+
+class UpdateTransferSimThreadTest : public ::testing::TestWithParam<std::vector<std::string>> {
+ protected:
+  UpdateTransferSimThreadTest() {
+    setenv("PRAXEL_SECRET_BACKEND", "file", 1);
+    gProfile.InitPaths();
+  }
+  ~UpdateTransferSimThreadTest() override { unsetenv("PRAXEL_SECRET_BACKEND"); }
+
+  platform::VirtualClock clock{std::chrono::milliseconds(1000)};
+  platform::ScopedClock scoped{clock};
+  testsupport::QuarnSim sim;
+  CDeviceLink link;
+};
+
+TEST_P(UpdateTransferSimThreadTest, FirmwareArrivesAndTheDeviceComesBack) {
+  sim.args() = GetParam();
+  std::string error;
+  ASSERT_TRUE(sim.Start(&error)) << error;
+  ASSERT_EQ(link.Connect(0, 0, 1), 1);
+  ASSERT_EQ(link.Identify(nullptr, 0), 1);
+
+  std::string records;
+  ResultRecorder notify;
+  CUpdateThread transfer(&notify, FirmwareFile(2, &records), CUpdateThread::kFirmware);
+  ASSERT_EQ(transfer.CheckUpdateFile("V!Y-V3", "12.18.85."), 3);
+  transfer.m_bShowProgress = true;
+  CDeviceUpdateLink update_link(link);
+  CUpdateThread::ThreadProc(&transfer, &update_link);
+
+  ASSERT_EQ(notify.results.size(), 1u);
+  if (GetParam().empty()) {
+    EXPECT_EQ(notify.results[0], (std::pair<int, uint32_t>{2, 60061}));
+    EXPECT_EQ(sim.Control("get upd.1"), "OK " + Hex(records));
+    EXPECT_GE(sim.Counter("update_inits"), 2);
+  } else {
+    // With frames lost the transfer either completes or reports a failure,
+    // never both.
+    EXPECT_TRUE(notify.results[0].first == 2 || notify.results[0].first <= 1) << notify.results[0].first;
+  }
+  link.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UpdateTransferSimThreadTest,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"--drop", "5", "--seed", "7"}),
+                         [](const auto& p) { return p.param.empty() ? std::string("Clean") : "LostFrames"; });
+
+}  // namespace
