@@ -260,3 +260,42 @@ TEST(CapiCodecTest, TracePrintsBytesAndBanner) {
 }
 
 }  // namespace
+
+namespace {
+
+class CollectingTrace : public CIsdn2Trace {
+ public:
+  void Write(const char* text) override { lines += text; }
+  std::string lines;
+};
+
+TEST(CapiTraceSinkTest, LevelsAndLongValues) {
+  CollectingTrace sink;
+  EXPECT_EQ(Isdn2TraceLevel(0, "nobody %d", 1), 0);  // no sink installed
+  gpIsdn2Trace = &sink;
+  sink.SetLevel(1, false);
+  Isdn2TraceLevel(1, "hidden");
+  Isdn2TraceLevel(2, "shown %d", 2);
+  EXPECT_EQ(sink.lines, "shown 2");
+  sink.lines.clear();
+
+  ASSERT_TRUE(sink.Open());
+  std::string element(40, 'e');
+  std::vector<BYTE> encoded(element.size() + 1, 'e');
+  encoded[0] = static_cast<BYTE>(element.size());
+  _cmsg r;
+  CapiCmsgHeader(&r, 1, capi::kInfo, capi::kInd, 3, 0x101);
+  r.InfoNumber = 0x1C;
+  r.InfoElement = encoded.data();
+  BYTE buf[2048];
+  ASSERT_EQ(CapiCmsgToMessage(&r, buf), 0u);
+  Isdn2TraceMessage(buf);
+  sink.Close();
+  gpIsdn2Trace = nullptr;
+  EXPECT_NE(sink.lines.find("INFO_IND"), std::string::npos);
+  EXPECT_NE(sink.lines.find("  InfoElement                      = " + std::string(28, 'e') + "...\n"),
+            std::string::npos)
+      << sink.lines;
+}
+
+}  // namespace
