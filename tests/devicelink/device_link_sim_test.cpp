@@ -78,6 +78,28 @@ TEST_F(DeviceLinkSimThreadTest, ConnectIdentifyIndicationsAndClose) {
   EXPECT_FALSE(link.Pipe().IsOpen());
 }
 
+// The exchange's forwardings read back: the device's records update the
+// forwarding copy and the MSN list, progress is capped at 100.
+TEST_F(DeviceLinkSimThreadTest, ExternalDiversionsReadFromTheDevice) {
+  Start();
+  doc.msn[0] = "4711";
+  ASSERT_EQ(link.Connect(0, 0, 1), 1);
+  ASSERT_EQ(link.Identify(nullptr, 0), 1);
+  ASSERT_EQ(link.SetExternalDiversion("0304711", "0179555", 1, 500), 1);
+  std::vector<int> progress;
+  EXPECT_EQ(link.GetExternalDiversion([&](int v) { progress.push_back(v); }), 1);
+  ASSERT_TRUE(sinks.WaitUntil([](auto& s) { return !s.diversions.empty(); }));
+  link.Close();
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.front(), 40);
+  EXPECT_EQ(progress.back(), 100);
+  // The same MSN with the area code in front replaces the text.
+  EXPECT_EQ(doc.msn[0], "0304711");
+  EXPECT_EQ(doc.modified, 1);
+  link.SaveExternalDiversion();
+  EXPECT_EQ(sinks.saved, 1);
+}
+
 // Forwards to the real table and tells the test once a record went in.
 struct Notifying : devicelink::IChargeSink, devicelink::ICallerSink {
   CChargeList& charges;
