@@ -6,6 +6,7 @@
 
 #include "configdata/config_device_port.h"
 #include "configdata/hotdial_list.h"
+#include "configdata/lcr_model_sync.h"
 #include "platform/output.h"
 #include "platform/profile_store.h"
 
@@ -108,12 +109,6 @@ bool CConfigSettings::SaveAll() {
   return ok;
 }
 
-bool CConfigSettings::SaveToProfile() {
-  return false;
-}
-bool CConfigSettings::Save() {
-  return false;
-}
 bool CConfigSettings::SendToDevice() {
   if (m_pPort == nullptr) return false;
   bool ok = SetEinstellungen();
@@ -135,7 +130,12 @@ bool CConfigSettings::SendToDevice() {
   return ok;
 }
 bool CConfigSettings::SaveLcrTextFile() {
-  return false;
+  CLcrModelSync model;
+  model.LoadFromSettings(m_Zonen, m_Lcr);
+  model.SetNameFromDevice(m_Version);
+  // The internal device family keeps no time rows of its own.
+  if (!m_Version.IsNotZevrinType()) model.ResetCells();
+  return model.Save(m_Files.m_strLcrFile);
 }
 bool CConfigSettings::SendCallThrough() {
   if (m_pPort == nullptr) return false;

@@ -55,10 +55,9 @@ class CConfigSettings : public CSettings {
   virtual bool SendCallThrough();
 
  protected:
-  // The file steps of SaveAll; each returns TRUE on success. The base
-  // versions have no writer behind them yet and report failure.
-  virtual bool SaveToProfile();
-  virtual bool Save();
+  // The LCR text file from the document's barring and LCR parts. The profile
+  // and configuration-file steps are CSettings::SaveToProfile and
+  // CSettings::Save.
   virtual bool SaveLcrTextFile();
 
  private:

@@ -17,6 +17,10 @@
 #include <cstdint>
 #include <string>
 
+class CCfgArchive;
+class CIniFile;
+class CProfileStore;
+
 class CControllerSettings {
  public:
   static constexpr int kPorts = 4;
@@ -32,6 +36,15 @@ class CControllerSettings {
   CControllerSettings& operator=(const CControllerSettings&) = default;
 
   void Reset();
+
+  // Its piece of the configuration file (cfg_archive.h); reading throws
+  // CCfgArchiveException on a short file.
+  void Serialize(CCfgArchive& ar);
+  // Its profile section; FALSE without a store or as the section's rules say.
+  bool LoadProfile(CProfileStore* profile);
+  bool SaveProfile(CProfileStore* profile) const;
+  // Its INI section (ini_file.h); a missing key leaves its field.
+  int ImportIni(CIniFile* ini);
 
   // From the device: m_abRingLockIn (after its status byte) into the ring
   // permissions, windows and time-synchronisation number. To the device: the

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+class CCfgArchive;
+class CIniFile;
+class CProfileStore;
+
 class CCtrlGeneralSection {
  public:
   static constexpr int kPorts = 4;
@@ -25,6 +29,15 @@ class CCtrlGeneralSection {
   CCtrlGeneralSection& operator=(const CCtrlGeneralSection&) = default;
 
   void Reset();
+
+  // Its piece of the configuration file (cfg_archive.h); reading throws
+  // CCfgArchiveException on a short file.
+  void Serialize(CCfgArchive& ar);
+  // Its profile section; FALSE without a store or as the section's rules say.
+  bool LoadProfile(CProfileStore* profile);
+  bool SaveProfile(CProfileStore* profile) const;
+  // Its INI section (ini_file.h); a missing key leaves its field.
+  int ImportIni(CIniFile* ini);
 
   bool IsDoorLine(int p) const;
   // Switching on is refused for a door-line port.

@@ -1,6 +1,6 @@
-// Moves the program's data files to the user's freedesktop trash
-// ($XDG_DATA_HOME/Trash, files/ and info/), without asking and without
-// showing errors. A file that cannot be trashed stays where it is.
+// Moves the program's data files to the user's trash (platform/trash.h),
+// without asking and without showing errors. A file that cannot be trashed
+// stays where it is.
 //
 // Only regular files (not links) that lie directly or deeper inside one of
 // the given data folders are touched: a path taken from a configuration file

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+class CCfgArchive;
+class CIniFile;
 class CProfileStore;
 
 // Device-type numbers of the type text.
@@ -80,6 +82,11 @@ class CDeviceVersion {
   // saving is true when every value was written.
   bool LoadFromProfile(CProfileStore& profile);
   bool SaveToProfile(CProfileStore& profile) const;
+
+  // Its piece of the configuration file (cfg_archive.h): the five texts.
+  void Serialize(CCfgArchive& ar);
+  // Section "Version" of an INI file.
+  int ImportIni(CIniFile* ini);
 
   std::string m_strController;
   std::string m_strSubtype;

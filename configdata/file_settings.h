@@ -7,6 +7,10 @@
 
 #include "configdata/system_env.h"
 
+class CCfgArchive;
+class CIniFile;
+class CProfileStore;
+
 class CFileSettings {
  public:
   static constexpr size_t kMaxPath = 260;
@@ -18,6 +22,15 @@ class CFileSettings {
 
   // Default paths from the data and program folders; m_strMoh stays.
   void Reset(const SystemEnvironment& env = DefaultSystemEnvironment());
+
+  // Its piece of the configuration file (cfg_archive.h); reading throws
+  // CCfgArchiveException on a short file.
+  void Serialize(CCfgArchive& ar);
+  // Its profile section; FALSE without a store or as the section's rules say.
+  bool LoadProfile(CProfileStore* profile);
+  bool SaveProfile(CProfileStore* profile) const;
+  // Its INI section (ini_file.h); a missing key leaves its field.
+  int ImportIni(CIniFile* ini);
 
   // The INI path that belongs to a configuration path: its last three
   // characters replaced by "ini", at most 259 characters.

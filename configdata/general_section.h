@@ -15,6 +15,10 @@ struct CRect32 {
   int32_t bottom = 0;
 };
 
+class CCfgArchive;
+class CIniFile;
+class CProfileStore;
+
 class CGeneralSection {
  public:
   static constexpr uint32_t kFlagRemoteLink = 0x8000;
@@ -27,6 +31,16 @@ class CGeneralSection {
 
   // Factory defaults. Leaves m_strStdDialling and m_strRemotePin alone.
   void Reset(const SystemEnvironment& env = DefaultSystemEnvironment());
+
+  // Its piece of the configuration file (cfg_archive.h); reading throws
+  // CCfgArchiveException on a short file.
+  void Serialize(CCfgArchive& ar);
+  // Its profile section; FALSE without a store or as the section's rules say.
+  // A failed string read resets the part (with `env`) and gives FALSE.
+  bool LoadProfile(CProfileStore* profile, const SystemEnvironment& env = DefaultSystemEnvironment());
+  bool SaveProfile(CProfileStore* profile) const;
+  // Its INI section (ini_file.h); a missing key leaves its field.
+  int ImportIni(CIniFile* ini);
 
   bool IsRemoteLink() const { return (m_nFlags & kFlagRemoteLink) != 0; }
   void SetRemoteLink(bool remote);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/codepage.h"
+
 namespace {
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -14,14 +16,29 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+// Case folding of Windows-1252: ASCII, the Latin-1 letters (not the
+// multiplication sign) and the four letters of 0x80-0x9F.
+unsigned char Lower(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
+  switch (c) {
+    case 0x8A:
+      return 0x9A;
+    case 0x8C:
+      return 0x9C;
+    case 0x8E:
+      return 0x9E;
+    case 0x9F:
+      return 0xFF;
+    default:
+      return c;
+  }
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
+    if (Lower(static_cast<unsigned char>(a[i])) != Lower(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
 }
@@ -53,6 +70,20 @@ int HexDigit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+// A file with a byte-order mark is Unicode text; without one it is read as
+// Windows-1252 bytes.
+std::string ToCp1252(std::string text) {
+  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    return platform::Utf8ToCp1252(text.substr(3));
+  if (text.size() >= 2 && text.compare(0, 2, "\xFF\xFE") == 0)
+    return platform::Utf16LeToCp1252(text.substr(2));
+  if (text.size() >= 2 && text.compare(0, 2, "\xFE\xFF") == 0) {
+    std::string le = text.substr(2);
+    for (size_t i = 0; i + 1 < le.size(); i += 2) std::swap(le[i], le[i + 1]);
+    return platform::Utf16LeToCp1252(le);
+  }
+  return text;
+}
 }  // namespace
 
 CIniFile::CIniFile(const std::string& path, const std::string& section, const std::string& country_abbrev)
@@ -74,6 +105,14 @@ void CIniFile::Load() {
     text.append(chunk, static_cast<size_t>(in.gcount()));
     if (text.size() > kMaxFileSize) return;
   }
+  m_bOpened = true;
+  LoadText(std::move(text));
+}
+
+void CIniFile::LoadText(std::string text) {
+  m_Sections.clear();
+  if (text.size() > kMaxFileSize) return;
+  text = ToCp1252(std::move(text));
   Entries* current = nullptr;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -86,14 +125,9 @@ void CIniFile::Load() {
       const size_t close = line.find(']');
       const std::string_view name =
           Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
-      current = nullptr;
-      for (auto& [sec, entries] : m_Sections) {
-        if (EqualNoCase(sec, name)) current = &entries;
-      }
-      if (current == nullptr) {
-        m_Sections.emplace_back(std::string(name), Entries{});
-        current = &m_Sections.back().second;
-      }
+      // A repeated section is kept apart; lookups find the first one.
+      m_Sections.emplace_back(std::string(name), Entries{});
+      current = &m_Sections.back().second;
       continue;
     }
     if (current == nullptr) continue;
@@ -157,8 +191,10 @@ bool CIniFile::GetStringBuf(const char* key, char* buffer, size_t size) {
 }
 
 int32_t CIniFile::GetInt(const char* key, int32_t default_value) const {
-  if (!HasKey(m_szSection, key)) return default_value;
-  return ParseDecimal(ReadString(m_szSection, key, ""));
+  // An empty value counts as missing.
+  const std::string text = ReadString(m_szSection, key, "");
+  if (text.empty()) return default_value;
+  return ParseDecimal(text);
 }
 
 int32_t CIniFile::GetHexBytes(const char* key, uint8_t* bytes, int n) const {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,11 @@ class CIniFile {
   // An empty section name means the system's country abbreviation.
   CIniFile(const std::string& path, const std::string& section, const std::string& country_abbrev = "DEU");
   virtual ~CIniFile() = default;
+
+  // Replaces what was read by `text`, as if the file held it.
+  void LoadText(std::string text);
+  // The file could be read (a missing file reads as empty).
+  bool IsOpened() const { return m_bOpened; }
 
   void SetSection(const std::string& section);
   const std::string& GetSection() const { return m_szSection; }
@@ -65,4 +71,9 @@ class CIniFile {
   std::string m_szSection;
   std::vector<std::pair<std::string, Entries>> m_Sections;
   bool m_bFoundInSection = false;
+  bool m_bOpened = false;
 };
+
+// The document's INI reader (CSettings::ImportIni replaces it); null until the
+// first import. The parts' INI readers all use this one object.
+extern std::unique_ptr<CIniFile> gpIniFile;

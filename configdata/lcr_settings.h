@@ -15,6 +15,9 @@
 #include "configdata/lcr_device_image.h"
 #include "configdata/lcr_timerow.h"
 
+class CCfgArchive;
+class CIniFile;
+
 class CLcrSettings;
 
 // Writes the decoded result model of the device image into the LCR part;
@@ -38,6 +41,12 @@ class CLcrSettings {
   CLcrSettings& operator=(const CLcrSettings&) = delete;
 
   void Reset();
+
+  // Its piece of the configuration file (cfg_archive.h); reading throws
+  // CCfgArchiveException on a short file.
+  void Serialize(CCfgArchive& ar);
+  // Its INI section (ini_file.h); a missing key leaves its field.
+  int ImportIni(CIniFile* ini);
   // After the device's LCR image was read: decodes it and writes the result
   // into this part. State 1 and TRUE on success; state 2 and FALSE when the
   // image was not read or could not be applied. With `add_special` the special providers follow.

@@ -19,6 +19,10 @@
 #include <string>
 #include <string_view>
 
+class CCfgArchive;
+class CIniFile;
+class CProfileStore;
+
 class CMsnTable {
  public:
   static constexpr int kPorts = 4;
@@ -105,6 +109,15 @@ class CMsnSettings {
   CMsnSettings& operator=(const CMsnSettings&) = default;
 
   void Reset();
+
+  // Its piece of the configuration file (cfg_archive.h); reading throws
+  // CCfgArchiveException on a short file.
+  void Serialize(CCfgArchive& ar);
+  // Section " MSN": the assignment characters and the ten MSN texts.
+  bool LoadProfile(CProfileStore* profile);
+  bool SaveProfile(CProfileStore* profile) const;
+  // Its INI section (ini_file.h).
+  int ImportIni(CIniFile* ini);
 
   CMsnTable m_Table;
   std::string m_strNamePair[10][2];

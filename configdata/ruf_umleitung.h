@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <string>
 
+class CCfgArchive;
+class CIniFile;
+class CProfileStore;
+
 class CRufUmleitung {
  public:
   static constexpr int kPorts = 4;
@@ -29,6 +33,15 @@ class CRufUmleitung {
   CRufUmleitung& operator=(const CRufUmleitung&) = default;
 
   void Reset();
+
+  // Its piece of the configuration file (cfg_archive.h); reading throws
+  // CCfgArchiveException on a short file.
+  void Serialize(CCfgArchive& ar);
+  // Its profile section; FALSE without a store or as the section's rules say.
+  bool LoadProfile(CProfileStore* profile);
+  bool SaveProfile(CProfileStore* profile) const;
+  // Its INI section (ini_file.h); a missing key leaves its field.
+  int ImportIni(CIniFile* ini);
   void Copy(const CRufUmleitung& other) { *this = other; }
   void ClearExternal();
   // Index of the number among the recent targets; a new one goes to the top.

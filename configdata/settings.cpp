@@ -1,16 +1,33 @@
 #include "configdata/settings.h"
 
+#include <atomic>
+
 #include "configdata/data_file_trash.h"
+#include "configdata/lcr_model_sync.h"
 #include "configdata/number_filter.h"
 #include "platform/output.h"
 #include "platform/profile_store.h"
 
+namespace {
+// The document whose LCR part the image applier writes into.
+std::atomic<const CSettings*> gLcrApplierOwner{nullptr};
+}  // namespace
+
 CSettings::CSettings() : m_Env(DefaultSystemEnvironment()) {
   SetPlusMapperSource(&m_General);
+  gLcrApplierOwner.store(this);
+  SetLcrImageApplier([this](CLcrDeviceImage&, CLcrSettings&) {
+    return ApplyLcrDeviceImage(
+        LcrDocumentParts{m_Zonen, m_Lcr, m_Version, m_Files.m_strLcrFile, [this] { SetDirty(); }});
+  });
   Reset();
 }
 
-CSettings::~CSettings() { ClearPlusMapperSource(&m_General); }
+CSettings::~CSettings() {
+  ClearPlusMapperSource(&m_General);
+  const CSettings* self = this;
+  if (gLcrApplierOwner.compare_exchange_strong(self, nullptr)) SetLcrImageApplier(nullptr);
+}
 
 void CSettings::Reset() {
   m_General.Reset(m_Env);

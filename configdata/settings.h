@@ -23,6 +23,7 @@
 #include "configdata/system_env.h"
 #include "configdata/zonen.h"
 
+class CCfgArchive;
 class CProfileStore;
 class IConfigDevicePort;
 
@@ -65,6 +66,29 @@ class CSettings {
   uint8_t IsModified() const { return m_bModified; }
   void SetDirty() { m_bModified = 1; }
 
+  // The configuration file (settings_file.cpp). Serialize writes or reads the
+  // whole document and does nothing while unmodified; a read that throws
+  // (CCfgArchiveException) leaves the document as it was.
+  void Serialize(CCfgArchive& ar);
+  // SaveAs with the configuration path. A path that came from an INI import
+  // and lies outside the data folders is not written (FALSE).
+  virtual bool Save();
+  // Writes the file atomically; the old file stays whole on failure (FALSE).
+  // TRUE without touching the file while unmodified.
+  bool SaveAs(const std::string& path);
+  // Reads a configuration file, or imports an INI file (a path ending in
+  // "ini"). FALSE for a missing, locked or damaged file; the document is then
+  // unchanged.
+  bool LeseDatei(const std::string& path);
+
+  // The profile sections (settings_profile.cpp).
+  bool LoadFromProfile();
+  virtual bool SaveToProfile();
+
+  // The INI import (settings_ini.cpp): replaces gpIniFile, then ImportAll.
+  int ImportIni(const std::string& path);
+  int ImportAll();
+
   // The environment the parts' defaults come from (country, folders).
   const SystemEnvironment& Environment() const { return m_Env; }
   void SetEnvironment(const SystemEnvironment& env) { m_Env = env; }
@@ -93,4 +117,6 @@ class CSettings {
 
   SystemEnvironment m_Env;
   IConfigDevicePort* m_pPort = nullptr;
+  // The last configuration path the user chose (SaveAs, LeseDatei).
+  std::string m_strChosenConfiguration;
 };

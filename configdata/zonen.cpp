@@ -47,9 +47,11 @@ void CZonen::FillEmergencyTable(const SystemEnvironment& env) {
 
   std::string section = env.strEmergencySection;
   if (section.empty()) section = env.strCountryAbbrev;
+  // Without a known program folder there is no file to read (never one
+  // relative to the working folder).
   std::string path = env.strProgramFolder;
   if (!path.empty() && path.back() != '/') path += '/';
-  CIniFile ini(path + kEmergencyFile, section, env.strCountryAbbrev);
+  CIniFile ini(path.empty() ? std::string() : path + kEmergencyFile, section, env.strCountryAbbrev);
   for (int i = 1; i <= 3; ++i) {
     std::string label;
     std::string number;

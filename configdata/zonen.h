@@ -18,6 +18,9 @@ constexpr int kEmergencyEntries = 5;
 extern std::string gEmergencyNumber[kEmergencyEntries];
 extern std::string gEmergencyName[kEmergencyEntries];
 
+class CCfgArchive;
+class CIniFile;
+
 class CZonen {
  public:
   static constexpr int kExtensions = 8;
@@ -33,6 +36,12 @@ class CZonen {
   // Lists 0 to 9 renamed and emptied, the emergency table filled (and its
   // numbers put into list 0), all masks 0.
   void Reset(const SystemEnvironment& env = DefaultSystemEnvironment());
+
+  // Its piece of the configuration file (cfg_archive.h); reading throws
+  // CCfgArchiveException on a short file.
+  void Serialize(CCfgArchive& ar);
+  // Its INI section (ini_file.h); a missing key leaves its field.
+  int ImportIni(CIniFile* ini);
 
   // Entry i (0 to 4) of the emergency table; FALSE when it is empty.
   static bool GetEmergency(int i, std::string& number, std::string& label);

@@ -100,6 +100,9 @@ std::string CCapiApplication::CheckManufacturer() {
 }
 
 bool CCapiApplication::Open() {
+  // Already registered: a second registration would leak the first and its
+  // receive thread.
+  if (m_state >= kRegistered) return false;
   m_applId = 0;
   if (!LoadDll()) return false;
   if (!IsCapiPresent()) {

@@ -48,8 +48,9 @@ class CCapiApplication {
   bool UnloadDll();
   bool IsCapiPresent();
   unsigned GetControllerCount();
-  // True at state 3; throws CCapiException (1) when the receive thread cannot
-  // be started (the registration is released first).
+  // True at state 3; false (and nothing changed) when already registered.
+  // Throws CCapiException (1) when the receive thread cannot be started (the
+  // registration is released first).
   bool Open();
   bool Close();
   bool Shutdown();

@@ -168,6 +168,29 @@ TEST_F(CConfigSettingsTest, SaveAllRunsItsStepsAndClearsOnlyOnSuccess) {
   EXPECT_EQ(s.m_bModified, 1);
 }
 
+// Only the file steps without a writer here are scripted; the LCR text file
+// is the real one.
+class FileStepsOk : public CConfigSettings {
+ protected:
+  bool SaveToProfile() override { return true; }
+  bool Save() override { return true; }
+};
+
+TEST_F(CConfigSettingsTest, SaveAllWritesTheLcrTextFileWhenBarringsChanged) {
+  FileStepsOk s;
+  s.SetModified(1);
+  s.m_bLcrChanged = 1;
+  ASSERT_FALSE(fs::exists(s.m_Files.m_strLcrFile));
+  EXPECT_TRUE(s.SaveAll());
+  EXPECT_TRUE(fs::exists(s.m_Files.m_strLcrFile));
+  EXPECT_FALSE(testsupport::ReadFileBytes(s.m_Files.m_strLcrFile).empty());
+  EXPECT_EQ(s.m_bModified, 0);
+  s.SetModified(1);
+  s.m_Files.m_strLcrFile = (home_.root() / "no" / "such" / "x.lcr").string();
+  EXPECT_FALSE(s.SaveAll());
+  EXPECT_EQ(s.m_bModified, 1);
+}
+
 TEST_F(CConfigSettingsTest, NewConfigurationTrashesOnlyTheProgramsFiles) {
   const std::string data = env_.strUserDataFolder;
   CConfigSettings s;

@@ -30,7 +30,8 @@ TEST_F(CIniFileTest, ProfileStringSemantics) {
   EXPECT_EQ(v, "kept");
   EXPECT_FALSE(ini.GetString("empty", v));
   EXPECT_EQ(v, "kept");
-  EXPECT_EQ(ini.ReadString("Controller", "later", "d"), "1");
+  // A repeated section is not searched: the first one answers.
+  EXPECT_EQ(ini.ReadString("Controller", "later", "d"), "d");
   EXPECT_EQ(ini.ReadString("nosection", "k", "dflt  "), "dflt");
   EXPECT_EQ(ini.ReadString("Controller", "key", "", 6), "value");
   char buf[8] = "abc";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -179,6 +180,35 @@ TEST_F(CVrennYPortBlocksThreadTest, SendToDeviceThroughTheRequestEngine) {
   const std::vector<uint8_t> expected = {0x82, 0x81, 0x83, 0x84, 0x87, 0x8C, 0x8D, 0x85, 0x89, 0x89,
                                          0x8E, 0x86, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x8C};
   EXPECT_EQ(Codes(), expected);
+  gpHotDialList = nullptr;
+}
+
+// Record mode: only the entries marked as changed go out, one record each.
+TEST_F(CVrennYPortBlocksThreadTest, SpeedDialsInRecordMode) {
+  device_.script = [this](const Bytes& m, int) -> std::vector<Bytes> {
+    if (m.size() >= 2 && m[1] < 0xC0) sent_.push_back({m[1], clock_.Now().count()});
+    if (m[1] == 0x05) {
+      Bytes end(74, 0);
+      end[0] = 255;
+      return {Msg(0x45, {0}), Msg(0x85, end)};
+    }
+    return DeviceAnswer(m);
+  };
+  std::array<devicelink::HotDialRecord, CVrennYPort::kHotDialEntries> table;
+  ASSERT_EQ(port_.GetHotDialList(table), 1);
+  ASSERT_FALSE(port_.IsHotDialBlockMode());
+  CHotDialList list;
+  gpHotDialList = &list;
+  list.SetModified(false);
+  list.SetEntry(3, "0301", "ab");
+  device_.Clear();
+  ASSERT_TRUE(settings_.SetKurzWahlListe());
+  const auto sent = device_.SentHex();
+  ASSERT_GE(sent.size(), 1u);
+  EXPECT_EQ(sent[0].substr(0, 11), "FF 85 03 41");  // index 3, vanity "AB"
+  EXPECT_EQ(sent[0].size(), (2 + 74) * 3 - 1);
+  for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(sent[i].substr(0, 5), "FF 89");
+  EXPECT_EQ(list.GetEntries()[3].bMarker, 255);
   gpHotDialList = nullptr;
 }
 

@@ -104,6 +104,16 @@ TEST_F(CapiApplicationTest, RealLibraryWithoutCapiOpensNothing) {
   EXPECT_EQ(channel.GetState(), 0u);
 }
 
+TEST_F(CapiApplicationTest, SecondOpenLeavesTheFirstAlone) {
+  TestApplication app(fake);
+  ASSERT_TRUE(app.Open());
+  EXPECT_FALSE(app.Open());
+  EXPECT_EQ(app.GetState(), 3u);
+  EXPECT_EQ(fake.registers, 1);
+  EXPECT_TRUE(app.Close());
+  EXPECT_EQ(fake.releases, 1);
+}
+
 TEST_F(CapiApplicationTest, ConnectWithoutNumberSendsNothing) {
   TestApplication app(fake);
   ASSERT_TRUE(app.Open());

@@ -240,3 +240,118 @@ TEST(CapiMessageTest, DecodeResetsOlderParameters) {
 }
 
 }  // namespace
+
+namespace {
+
+uint8_t kNumber[] = {5, 0x01, 0x80, '1', '2', '3'};
+uint8_t kElement[] = {3, 0xAA, 0xBB, 0xCC};
+
+// Messages the controller sends, built by libcapi20, decoded by us.
+struct DecodeCase {
+  const char* name;
+  void (*reference)(_cmsg&);
+  void (*check)(const CCapiMessage&);
+};
+
+const DecodeCase kDecodeCases[] = {
+    {"LISTEN_CONF",
+     [](_cmsg& c) {
+       capi_cmsg_header(&c, 3, 0x05, 0x81, 20, 1);
+       c.Info = 0x2002;
+     },
+     [](const CCapiMessage& m) { EXPECT_EQ(m.info, 0x2002); }},
+    {"DISCONNECT_IND",
+     [](_cmsg& c) {
+       capi_cmsg_header(&c, 3, 0x04, 0x82, 21, 0x101);
+       c.Reason = 0x3490;
+     },
+     [](const CCapiMessage& m) { EXPECT_EQ(m.reason, 0x3490); }},
+    {"CONNECT_ACTIVE_IND",
+     [](_cmsg& c) {
+       capi_cmsg_header(&c, 3, 0x03, 0x82, 22, 0x101);
+       c.ConnectedNumber = kNumber;
+       c.LLC = kElement;
+     },
+     [](const CCapiMessage& m) {
+       ASSERT_NE(m.connectedNumber, nullptr);
+       EXPECT_EQ(Bytes(m.connectedNumber, m.connectedNumber + 6), Bytes(kNumber, kNumber + 6));
+       ASSERT_NE(m.connectedSubaddress, nullptr);
+       EXPECT_EQ(m.connectedSubaddress[0], 0);
+       EXPECT_EQ(m.llc[3], 0xCC);
+     }},
+    {"DISCONNECT_B3_IND",
+     [](_cmsg& c) {
+       capi_cmsg_header(&c, 3, 0x84, 0x82, 23, 0x10101);
+       c.Reason_B3 = 0x3301;
+       c.NCPI = kNcpi;
+     },
+     [](const CCapiMessage& m) {
+       EXPECT_EQ(m.reasonB3, 0x3301);
+       EXPECT_EQ(m.ncpi[2], 0xCD);
+     }},
+    {"DATA_B3_CONF",
+     [](_cmsg& c) {
+       capi_cmsg_header(&c, 3, 0x86, 0x81, 24, 0x10101);
+       c.DataHandle = 9;
+       c.Info = 0x300A;
+     },
+     [](const CCapiMessage& m) {
+       EXPECT_EQ(m.dataHandle, 9);
+       EXPECT_EQ(m.info, 0x300A);
+     }},
+    {"INFO_IND",
+     [](_cmsg& c) {
+       capi_cmsg_header(&c, 3, 0x08, 0x82, 25, 0x101);
+       c.InfoNumber = 0x0028;
+       c.InfoElement = kElement;
+     },
+     [](const CCapiMessage& m) {
+       EXPECT_EQ(m.infoNumber, 0x28);
+       EXPECT_EQ(m.infoElement[1], 0xAA);
+     }},
+    {"FACILITY_CONF",
+     [](_cmsg& c) {
+       capi_cmsg_header(&c, 3, 0x80, 0x81, 26, 1);
+       c.Info = 0;
+       c.FacilitySelector = 3;
+       c.FacilityConfirmationParameter = kElement;
+     },
+     [](const CCapiMessage& m) {
+       EXPECT_EQ(m.facilitySelector, 3);
+       EXPECT_EQ(m.facilityConfirmationParameter[0], 3);
+     }},
+    {"MANUFACTURER_IND",
+     [](_cmsg& c) {
+       capi_cmsg_header(&c, 3, 0xFF, 0x82, 27, 1);
+       c.ManuID = 0x214E5242;
+       c.Function = 97;
+       c.ManuData = kElement;
+     },
+     [](const CCapiMessage& m) {
+       EXPECT_EQ(m.manufacturerId, 0x214E5242u);
+       EXPECT_EQ(m.function, 97u);
+       EXPECT_EQ(m.manufacturerData[3], 0xCC);
+     }},
+};
+
+class CapiMessageDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(CapiMessageDecodeTest, DecodesWhatLibcapi20Builds) {
+  _cmsg c;
+  std::memset(&c, 0, sizeof c);
+  GetParam().reference(c);
+  const Bytes msg = EncodeReference(c);
+  CCapiMessage m(0);
+  ASSERT_TRUE(m.FromMessage(msg.data(), msg.size()));
+  EXPECT_EQ(m.applId, 3);
+  EXPECT_EQ(m.command, c.Command);
+  EXPECT_EQ(m.subcommand, c.Subcommand);
+  EXPECT_EQ(m.messageNumber, c.Messagenumber);
+  EXPECT_EQ(m.address, c.adr.adrController);
+  GetParam().check(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, CapiMessageDecodeTest, ::testing::ValuesIn(kDecodeCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace

@@ -4,6 +4,8 @@
 // frames), the remote variant over DATA_B3, and close.
 #include <gtest/gtest.h>
 
+#include "configdata/caller_list.h"
+#include "configdata/charge_list.h"
 #include "device_object_fakes.h"
 #include "devicelink/device_codes.h"
 #include "devicelink/device_link.h"
@@ -74,6 +76,84 @@ TEST_F(DeviceLinkSimThreadTest, ConnectIdentifyIndicationsAndClose) {
   link.Close();
   EXPECT_EQ(link.GetCapiState(), 0u);
   EXPECT_FALSE(link.Pipe().IsOpen());
+}
+
+// The exchange's forwardings read back: the device's records update the
+// forwarding copy and the MSN list, progress is capped at 100.
+TEST_F(DeviceLinkSimThreadTest, ExternalDiversionsReadFromTheDevice) {
+  Start();
+  doc.msn[0] = "4711";
+  ASSERT_EQ(link.Connect(0, 0, 1), 1);
+  ASSERT_EQ(link.Identify(nullptr, 0), 1);
+  ASSERT_EQ(link.SetExternalDiversion("0304711", "0179555", 1, 500), 1);
+  std::vector<int> progress;
+  EXPECT_EQ(link.GetExternalDiversion([&](int v) { progress.push_back(v); }), 1);
+  ASSERT_TRUE(sinks.WaitUntil([](auto& s) { return !s.diversions.empty(); }));
+  link.Close();
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.front(), 40);
+  EXPECT_EQ(progress.back(), 100);
+  // The same MSN with the area code in front replaces the text.
+  EXPECT_EQ(doc.msn[0], "0304711");
+  EXPECT_EQ(doc.modified, 1);
+  link.SaveExternalDiversion();
+  EXPECT_EQ(sinks.saved, 1);
+}
+
+// Forwards to the real table and tells the test once a record went in.
+struct Notifying : devicelink::IChargeSink, devicelink::ICallerSink {
+  CChargeList& charges;
+  CCallDatabase& callers;
+  std::mutex mutex;
+  std::condition_variable cv;
+  int added = 0;
+  Notifying(CChargeList& c, CCallDatabase& d) : charges(c), callers(d) {}
+  void AppendRecord(const devicelink::ChargeEntry& e) override {
+    charges.AppendRecord(e);
+    Added();
+  }
+  void AddRecord(const devicelink::CallerEntry& e) override {
+    callers.AddRecord(e);
+    Added();
+  }
+  void Added() {
+    std::lock_guard lock(mutex);
+    ++added;
+    cv.notify_all();
+  }
+  bool WaitFor(int n) {
+    std::unique_lock lock(mutex);
+    return cv.wait_for(lock, std::chrono::seconds(10), [&] { return added >= n; });
+  }
+};
+
+TEST_F(DeviceLinkSimThreadTest, IndicationsReachTheChargesAndCallerTables) {
+  Start();
+  CChargeList charges;
+  CCallDatabase callers;
+  const std::string home = getenv("HOME");
+  ASSERT_TRUE(charges.Open(home + "/Gebuehren.dbf"));
+  ASSERT_TRUE(callers.Open(home + "/Anrufer.dbf"));
+  Notifying sink(charges, callers);
+  doc.outgoing[1] = "4711";
+  link.SetSinks(&doc, &sink, &sink, &sinks);
+  ASSERT_EQ(link.Connect(0, 0, 1), 1);
+  ASSERT_EQ(sim.Control("charge 1 0301234567 12 95 2"), "OK");
+  ASSERT_EQ(sim.Control("caller 0 0309876 1"), "OK");
+  ASSERT_TRUE(sink.WaitFor(2));
+  link.Close();
+
+  CChargeRecord c;
+  ASSERT_EQ(charges.GetRecordCount(), 1);
+  ASSERT_GT(charges.ReadFirst(c), 0);
+  EXPECT_EQ(c.GetNumber(), "0301234567");
+  EXPECT_EQ(c.GetUnits(), 12u);
+  EXPECT_EQ(c.GetDuration(), 95u);
+  EXPECT_EQ(c.GetMsn(), "4711");
+  CCallRecord r;
+  ASSERT_EQ(callers.GetRecordCount(), 1);
+  ASSERT_GT(callers.ReadFirst(r), 0);
+  EXPECT_EQ(r.GetNumber(), "0309876");
 }
 
 // Writes blocks, reads them back, with the device losing and damaging some of

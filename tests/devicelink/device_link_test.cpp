@@ -142,6 +142,32 @@ TEST_F(DeviceLinkThreadTest, RemoteLinkOverDataB3) {
   EXPECT_EQ(link.Identify(nullptr, 1, "1234"), 0);
 }
 
+// The channel never opens: after 15 s the attempt gives up, and nothing of it
+// stays behind (registration released, receive thread and pipe gone).
+TEST_F(DeviceLinkThreadTest, FailedOpenReleasesEverything) {
+  device.controller.manufacturerResult = 1;
+  EXPECT_EQ(link.Open(1, 0, 1), CDeviceLink::kNoCapiDevice);
+  EXPECT_GE(clock.Now().count(), 15000);
+  EXPECT_EQ(link.GetCapiState(), 0u);
+  EXPECT_FALSE(link.Pipe().IsOpen());
+  EXPECT_EQ(fake.registers, fake.releases);
+  EXPECT_FALSE(fake.loaded);
+}
+
+TEST_F(DeviceLinkThreadTest, FailedRemoteCallReleasesEverything) {
+  doc.remote = true;
+  doc.remoteNumber = "0301234";
+  device.controller.answerCall = false;
+  clock.SetGrace(std::chrono::milliseconds(0));
+  EXPECT_EQ(link.Connect(0, 0, 1), 0);
+  EXPECT_GE(clock.Now().count(), 10000);  // the call's wait, then the pipe's close
+  EXPECT_FALSE(link.IsB3());
+  EXPECT_EQ(link.GetCapiState(), 0u);
+  EXPECT_FALSE(link.Pipe().IsOpen());
+  EXPECT_EQ(fake.registers, 1);
+  EXPECT_EQ(fake.releases, 1);
+}
+
 TEST(DeviceLinkTest, WithoutCapiConnectFailsAndWaitCapiReadyGivesUpAfter25s) {
   platform::VirtualClock clock;
   platform::ScopedClock scoped(clock);

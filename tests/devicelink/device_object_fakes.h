@@ -60,7 +60,11 @@ struct Sinks : devicelink::IChargeSink, devicelink::ICallerSink, devicelink::IEx
     std::unique_lock lock(mutex);
     return changed.wait_for(lock, std::chrono::seconds(10), [&] { return done(*this); });
   }
-  void OnDiversionIndication(const uint8_t* r, size_t n) override { diversions.emplace_back(r, r + n); }
+  void OnDiversionIndication(const uint8_t* r, size_t n) override {
+    std::lock_guard lock(mutex);
+    diversions.emplace_back(r, r + n);
+    changed.notify_all();
+  }
   int saved = 0;
   void SaveCopy() override { ++saved; }
 };

@@ -1,12 +1,13 @@
 #include "testsupport/quarn_sim_fixture.h"
 
+#include <sys/prctl.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,9 +41,7 @@ bool ReadLine(int fd, std::string& line, int timeout_ms) {
 QuarnSim::QuarnSim(std::vector<std::string> args, std::filesystem::path state_file)
     : args_(std::move(args)), state_file_(std::move(state_file)) {}
 
-QuarnSim::~QuarnSim() {
-  Stop();
-}
+QuarnSim::~QuarnSim() { Stop(); }
 
 std::filesystem::path QuarnSim::BinaryPath() {
   if (const char* dir = getenv("PRAXEL_BUILD_DIR")) return std::filesystem::path(dir) / "simulator/quarn-sim";
@@ -67,16 +66,19 @@ bool QuarnSim::Start(std::string* error) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     int want = port_ != 0 ? port_ : g_process_port;
     if (attempt == 1) want = 0;
-    std::vector<std::string> argv = {binary, "--port",  std::to_string(want), "--control-port",
-                                     "0",    "--state", state_file_.string()};
+    std::vector<std::string> argv = {binary, "--port", std::to_string(want), "--control-port", "0",
+                                     "--state", state_file_.string()};
     argv.insert(argv.end(), args_.begin(), args_.end());
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return fail("pipe failed");
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) return fail("fork failed");
     if (pid == 0) {
-      // The simulator ends with the test process, also when that one crashes.
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      // The simulator ends with the test process, even when that one crashes:
+      // otherwise it would hold the test runner's output pipes open forever.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(127);
       dup2(out[1], STDOUT_FILENO);
       std::vector<char*> cargv;
       for (auto& a : argv) cargv.push_back(a.data());

@@ -1,0 +1,143 @@
+// Appending and reading back 100 000 charge rows through the table layer,
+// beside the same fixed-width records written with plain fwrite and read with
+// fread (the physical floor), both with one sync at the end and with a sync
+// after every row (what each device record costs).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dbase/d4.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+const Field4Info kFields[] = {{"DATUM", 'C', 16, 0}, {"SLOT", 'N', 1, 0}, {"NUMMER", 'C', 30, 0},
+                              {"DAUER", 'N', 6, 0},  {"EINH", 'N', 6, 0}, {"MSN", 'C', 32, 0},
+                              {nullptr, 0, 0, 0}};
+const Tag4Info kTags[] = {{"T_DATE", "DATUM", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+constexpr size_t kRecordLen = 1 + 16 + 1 + 30 + 6 + 6 + 32;
+
+// The folder's name stays valid until the exit handler has removed it.
+char gFolder[64] = "/tmp/bench-dbase-XXXXXX";
+
+std::string Folder() {
+  static const bool made = [] {
+    if (::mkdtemp(gFolder) == nullptr) std::abort();
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(gFolder, ec);
+    });
+    return true;
+  }();
+  (void)made;
+  return gFolder;
+}
+
+// The fixed-width record of row i, as the table stores it.
+void MakeRecord(int i, char* rec) {
+  std::memset(rec, ' ', kRecordLen);
+  char datum[17];
+  std::snprintf(datum, sizeof datum, "2004/%02d/%02d %02d/%02d", i / 8640 % 12 + 1, i / 288 % 28 + 1,
+                i / 12 % 24, i % 12 * 5);
+  std::memcpy(rec + 1, datum, 16);
+  rec[17] = static_cast<char>('0' + i % 4);
+  std::memcpy(rec + 18, "0301234567", 10);
+  c4ltoa45(i % 3600, rec + 48, 6);
+  c4ltoa45(i % 50, rec + 54, 6);
+  std::memcpy(rec + 60, "4711", 4);
+}
+
+void RunTable(benchmark::State& state, bool sync_each) {
+  const std::string path = Folder() + "/Charges.dbf";
+  for (auto _ : state) {
+    std::filesystem::remove(path);
+    std::filesystem::remove(Folder() + "/Charges.mdx");
+    Code4& code = TableEngine();
+    code.accessMode = Code4::kAccessExclusive;
+    Data4* d = d4create(&code, path.c_str(), kFields, kTags);
+    code.accessMode = Code4::kAccessShared;
+    if (d == nullptr) {
+      state.SkipWithError("create failed");
+      return;
+    }
+    // Appends run on a shared open, as the lists hold their tables.
+    d4close(d);
+    d = d4open(&code, path.c_str());
+    d4tagSelect(d, i4tag(i4open(d, nullptr), "T_DATE"));
+    char rec[kRecordLen];
+    for (int i = 0; i < kRows; ++i) {
+      MakeRecord(i, rec);
+      d4appendStart(d, 0);
+      std::memcpy(f4ptr(d4field(d, "DATUM")), rec + 1, kRecordLen - 1);
+      d4append(d);
+      if (sync_each) d4flush(d);
+    }
+    d4flush(d);
+    d4close(d);
+    // Read back in date order.
+    d = d4open(&code, path.c_str());
+    d4tagSelect(d, i4tag(i4open(d, nullptr), "T_DATE"));
+    long sum = 0, rows = 0;
+    Field4* dauer = d4field(d, "DAUER");
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1), ++rows) sum += f4int(dauer);
+    benchmark::DoNotOptimize(sum);
+    if (rows != kRows) state.SkipWithError("rows lost");
+    d4close(d);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void RunFloor(benchmark::State& state, bool sync_each) {
+  const std::string path = Folder() + "/floor.dat";
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    char rec[kRecordLen];
+    for (int i = 0; i < kRows; ++i) {
+      MakeRecord(i, rec);
+      std::fwrite(rec, 1, kRecordLen, f);
+      if (sync_each) {
+        std::fflush(f);
+        ::fdatasync(::fileno(f));
+      }
+    }
+    std::fflush(f);
+    ::fdatasync(::fileno(f));
+    std::fclose(f);
+    f = std::fopen(path.c_str(), "rb");
+    long sum = 0, rows = 0;
+    while (std::fread(rec, 1, kRecordLen, f) == kRecordLen) {
+      sum += rec[50];
+      ++rows;
+    }
+    benchmark::DoNotOptimize(sum);
+    std::fclose(f);
+    if (rows != kRows) state.SkipWithError("rows lost");
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_TableAppendRead(benchmark::State& state) {
+  RunTable(state, false);
+}
+void BM_FloorFwriteFread(benchmark::State& state) {
+  RunFloor(state, false);
+}
+void BM_TableAppendFlushEachRead(benchmark::State& state) {
+  RunTable(state, true);
+}
+void BM_FloorFwriteSyncEachFread(benchmark::State& state) {
+  RunFloor(state, true);
+}
+
+BENCHMARK(BM_TableAppendRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FloorFwriteFread)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TableAppendFlushEachRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FloorFwriteSyncEachFread)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,374 @@
+#include "configdata/caller_list.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/output.h"
+#include "platform/safe_time.h"
+
+namespace {
+
+using platform::dbase::kErrIndex;
+using platform::dbase::kNoFile;
+using platform::dbase::kOk;
+
+const char* const kFieldNames[] = {"DATUM", "SLOT", "NUMMER", "ENTG", "MSN"};
+const Field4Info kCallFields[] = {{"DATUM", 'C', 19, 0}, {"SLOT", 'N', 1, 0}, {"NUMMER", 'C', 30, 0},
+                                  {"ENTG", 'N', 1, 0},   {"MSN", 'C', 30, 0}, {nullptr, 0, 0, 0}};
+const Tag4Info kCallTags[] = {{"T_DATUM", "DATUM", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+
+int PartAt(const std::string& s, size_t pos) {
+  int v = 0;
+  for (size_t i = pos; i < s.size() && i < pos + 9 && s[i] >= '0' && s[i] <= '9'; ++i)
+    v = v * 10 + (s[i] - '0');
+  return v;
+}
+
+std::time_t SafeTime(std::time_t t) { return CSafeTime(t).GetTime(); }
+
+std::time_t SafeTimeFromParts(int year, int month, int day, int hour, int minute, int second) {
+  return CSafeTime(year, month, day, hour, minute, second, -1).GetTime();
+}
+
+}  // namespace
+
+// ---- CCallRecord ----
+
+CCallRecord::CCallRecord(std::time_t time, uint32_t slot, const std::string& number, uint8_t flag) {
+  Clear();
+  m_Time = SafeTime(time);
+  m_nSlot = slot;
+  m_strNumber = number;
+  m_nFlag = flag;
+}
+
+CCallRecord::CCallRecord(std::time_t time, uint32_t slot, const std::string& msn, const std::string& number,
+                         uint8_t flag) {
+  Clear();
+  m_Time = SafeTime(time);
+  m_nSlot = slot;
+  SetMsn(msn);
+  m_strNumber = number;
+  m_nFlag = flag;
+}
+
+void CCallRecord::Clear() {
+  m_Time = std::time(nullptr);
+  m_nSlot = 0;
+  m_nFlag = 0;
+  m_strNumber.clear();
+  m_szMsn.clear();
+}
+
+// ---- CCallDatabase ----
+
+CCallDatabase::CCallDatabase() : m_Code(TableEngine()) {}
+
+CCallDatabase::~CCallDatabase() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CloseLocked(false);
+}
+
+bool CCallDatabase::IsOpen() const {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  return m_bOpen;
+}
+
+bool CCallDatabase::HasMsn() const {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  return m_bHasMsn;
+}
+
+const char* CCallDatabase::GetFieldName(int i) {
+  return kFieldNames[(i >= 0 && i < kFieldCount) ? i : kDatum];
+}
+
+CDbField& CCallDatabase::GetField(int i) {
+  return m_Fields[(i >= 0 && i < kFieldCount) ? i : kDatum];
+}
+
+bool CCallDatabase::BindField(int i) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  if (i < 0 || i >= kFieldCount) return false;
+  return m_Fields[i].Bind(m_pData, kFieldNames[i]) == 0;
+}
+
+bool CCallDatabase::Reopen(char mode) {
+  if (m_pData != nullptr) d4close(m_pData);
+  m_pIndex = nullptr;
+  for (auto& f : m_Fields) f.Unbind();
+  m_pData = tablefiles::OpenWithMode(m_Code, m_szPath, mode);
+  if (m_pData == nullptr) ResetError();
+  return m_pData != nullptr;
+}
+
+bool CCallDatabase::RebuildIndex() {
+  if (!Reopen(Code4::kAccessExclusive)) return false;
+  if (i4create(m_pData, nullptr, kCallTags) == nullptr) {
+    ResetError();
+    return false;
+  }
+  if (!Reopen(Code4::kAccessShared)) return false;
+  m_pIndex = i4open(m_pData, nullptr);
+  if (m_pIndex == nullptr) ResetError();
+  return m_pIndex != nullptr;
+}
+
+bool CCallDatabase::Open(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  return OpenLocked(path);
+}
+
+bool CCallDatabase::OpenLocked(const std::string& path) {
+  if (path.empty()) return false;
+  CloseLocked(false);
+  m_szPath = path;
+  m_pData = tablefiles::OpenWithMode(m_Code, m_szPath, Code4::kAccessShared);
+  if (m_pData == nullptr) {
+    int rc = code4lastError(&m_Code);
+    ResetError();
+    if (rc != kNoFile) return false;
+    {
+      std::lock_guard<std::mutex> hold(m_Code.openLock);
+      m_Code.accessMode = Code4::kAccessExclusive;
+      m_pData = d4create(&m_Code, m_szPath.c_str(), kCallFields, kCallTags);
+      m_Code.accessMode = Code4::kAccessShared;
+    }
+    if (m_pData == nullptr) {
+      ResetError();
+      return false;
+    }
+    m_bHasMsn = true;
+    if (!Reopen(Code4::kAccessShared)) return false;
+  }
+  auto fail = [this] {
+    CloseLocked(false);
+    ResetError();
+    return false;
+  };
+  for (int i = kDatum; i <= kEntg; ++i)
+    if (m_Fields[i].Bind(m_pData, kFieldNames[i]) != 0) return fail();
+  m_bHasMsn = m_Fields[kMsn].Bind(m_pData, kFieldNames[kMsn]) == 0;
+  m_pIndex = i4open(m_pData, nullptr);
+  if (m_pIndex == nullptr) {
+    int rc = code4lastError(&m_Code);
+    ResetError();
+    if (rc == kErrIndex && !RebuildIndex()) return fail();
+  }
+  Tag4* tag = i4tag(m_pIndex, "T_DATUM");
+  if (tag == nullptr || t4filter(tag)[0] != '\0') {
+    if (!RebuildIndex()) return fail();
+    tag = i4tag(m_pIndex, "T_DATUM");
+    if (tag == nullptr) return fail();
+  }
+  d4tagSelect(m_pData, tag);
+  bool main_fields = true;
+  for (int i = kDatum; i <= kEntg; ++i)
+    main_fields = m_Fields[i].Bind(m_pData, kFieldNames[i]) == 0 && main_fields;
+  m_bHasMsn = m_Fields[kMsn].Bind(m_pData, kFieldNames[kMsn]) == 0;
+  d4top(m_pData);
+  d4unlock(m_pData);
+  ResetError();
+  m_bOpen = main_fields;
+  return m_bOpen;
+}
+
+bool CCallDatabase::EnsureOpen() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  return EnsureOpenLocked();
+}
+
+bool CCallDatabase::EnsureOpenLocked() {
+  return m_bOpen || OpenLocked(m_szPath);
+}
+
+bool CCallDatabase::Close(bool pack) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  return CloseLocked(pack);
+}
+
+bool CCallDatabase::CloseLocked(bool pack) {
+  if (m_pData == nullptr) {
+    m_bOpen = false;
+    return true;
+  }
+  if (pack) {
+    d4pack(m_pData);
+    ResetError();
+  }
+  if (d4close(m_pData) != kOk) {
+    ResetError();
+    return false;
+  }
+  m_pData = nullptr;
+  m_pIndex = nullptr;
+  for (auto& f : m_Fields) f.Unbind();
+  m_bOpen = false;
+  return true;
+}
+
+void CCallDatabase::ReadCurrent(CCallRecord& record) {
+  std::string datum = m_Fields[kDatum].GetText();
+  std::time_t t = SafeTimeFromParts(2002, 1, 1, 12, 0, 0);
+  if (datum.size() > 14) {
+    if (datum[2] != '/') {
+      t = SafeTimeFromParts(PartAt(datum, 0), PartAt(datum, 5), PartAt(datum, 8), PartAt(datum, 11),
+                            PartAt(datum, 14), 0);
+    } else {
+      t = SafeTimeFromParts(PartAt(datum, 6), PartAt(datum, 3), PartAt(datum, 0), PartAt(datum, 11),
+                            PartAt(datum, 14), PartAt(datum, 17));
+    }
+  }
+  record.SetTime(t);
+  record.SetSlot(static_cast<uint32_t>(m_Fields[kSlot].GetInt()));
+  record.SetNumber(m_Fields[kNummer].GetText());
+  record.SetMsn(m_bHasMsn ? m_Fields[kMsn].GetText() : std::string());
+  record.SetFlag(m_Fields[kEntg].GetInt() != 0 ? 1 : 0);
+  ResetError();
+}
+
+int CCallDatabase::WriteRecord(const CCallRecord& record) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  return WriteRecordLocked(record);
+}
+
+int CCallDatabase::WriteRecordLocked(const CCallRecord& record) {
+  if (m_pData == nullptr || !m_bOpen) return -1;
+  d4appendStart(m_pData, 0);
+  std::time_t t = record.GetTime();
+  std::tm tm{};
+  char datum[40] = "";
+  if (localtime_r(&t, &tm) != nullptr) std::strftime(datum, sizeof datum, "%d/%m/%Y %H/%M/%S", &tm);
+  m_Fields[kDatum].SetText(datum);
+  m_Fields[kSlot].SetInt(static_cast<long>(record.GetSlot()));
+  m_Fields[kNummer].SetText(record.GetNumber());
+  m_Fields[kEntg].SetInt(record.GetFlag() != 0 ? 1 : 0);
+  if (m_bHasMsn) m_Fields[kMsn].SetText(record.GetMsn());
+  int rc = d4append(m_pData);
+  if (rc == kOk) rc = d4flush(m_pData);
+  ResetError();
+  return rc;
+}
+
+bool CCallDatabase::AddRecord(const CCallRecord& record) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  bool was_open = m_bOpen;
+  if (!EnsureOpenLocked()) return false;
+  long position = d4recNoLow(m_pData);
+  long count = d4recCountDo(m_pData);
+  bool ok = WriteRecordLocked(record) == kOk;
+  if (!was_open) {
+    CloseLocked(false);
+  } else {
+    // A reader that has the table open keeps its place.
+    d4goLow(m_pData, (position >= 1 && position <= count) ? position : 0, 1);
+    ResetError();
+  }
+  return ok;
+}
+
+void CCallDatabase::AddRecord(const devicelink::CallerEntry& e) {
+  AddRecord(CCallRecord(static_cast<std::time_t>(e.time), e.port, e.msnText, e.number, e.flag));
+}
+
+long CCallDatabase::GetRecordCount() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  bool was_open = m_bOpen;
+  if (!EnsureOpenLocked()) return 0;
+  long n = d4recCountDo(m_pData);
+  ResetError();
+  if (!was_open) CloseLocked(false);
+  return n < 0 ? 0 : n;
+}
+
+long CCallDatabase::ReadFirst(CCallRecord& record) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  if (!EnsureOpenLocked()) return 0;
+  int rc = d4top(m_pData);
+  d4unlock(m_pData);
+  ResetError();
+  if (rc != kOk) return 0;
+  ReadCurrent(record);
+  return d4recNoLow(m_pData);
+}
+
+long CCallDatabase::ReadNext(CCallRecord& record) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  if (!EnsureOpenLocked()) return 0;
+  int rc = d4skip(m_pData, 1);
+  d4unlock(m_pData);
+  ResetError();
+  if (rc != kOk) return 0;
+  ReadCurrent(record);
+  return d4recNoLow(m_pData);
+}
+
+bool CCallDatabase::DeleteAll() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  if (!EnsureOpenLocked()) return false;
+  for (int rc = d4top(m_pData); rc == kOk; rc = d4skip(m_pData, 1)) {
+    d4delete(m_pData);
+    d4unlock(m_pData);
+  }
+  ResetError();
+  CloseLocked(true);
+  return true;
+}
+
+bool CCallDatabase::IsCurrentFormat() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  if (!EnsureOpenLocked()) return true;
+  if (!m_bHasMsn) return false;
+  if (d4top(m_pData) != kOk) {
+    ResetError();
+    CloseLocked(false);
+    return true;
+  }
+  d4unlock(m_pData);
+  ResetError();
+  std::string datum = m_Fields[kDatum].GetText();
+  return !(datum.size() > 3 && datum[3] == '/');
+}
+
+long CCallDatabase::Upgrade() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  if (!EnsureOpenLocked()) return 0;
+  long count = d4recCountDo(m_pData);
+  ResetError();
+  if (count <= 0 || d4top(m_pData) != kOk) {
+    ResetError();
+    return 0;
+  }
+  const std::string fresh_path = tablefiles::WithInfix(m_szPath, "new");
+  // A copy left by an interrupted upgrade would receive every row again.
+  tablefiles::RemoveTable(fresh_path);
+  long copied = 0;
+  bool ok = true;
+  {
+    CCallDatabase fresh;
+    ok = fresh.OpenLocked(fresh_path) && fresh.m_bHasMsn;
+    int last_percent = -1;
+    for (int rc = kOk; ok && rc == kOk; rc = d4skip(m_pData, 1)) {
+      d4unlock(m_pData);
+      int percent = static_cast<int>(copied * 100 / count);
+      if (percent != last_percent) {
+        platform::ShowProgressId(kProgressUpgrade, percent);
+        last_percent = percent;
+      }
+      CCallRecord record;
+      ReadCurrent(record);
+      ok = fresh.WriteRecordLocked(record) == kOk;
+      if (ok) ++copied;
+    }
+    ResetError();
+    ok = fresh.CloseLocked(false) && ok;
+  }
+  ok = CloseLocked(false) && ok;
+  if (!ok || !tablefiles::ReplaceWithNew(m_szPath, fresh_path)) {
+    tablefiles::RemoveTable(fresh_path);
+    OpenLocked(m_szPath);
+    return 0;
+  }
+  OpenLocked(m_szPath);
+  return copied;
+}

@@ -1,0 +1,726 @@
+#include "configdata/charge_list.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/codepage.h"
+#include "platform/output.h"
+#include "platform/system_info.h"
+
+namespace {
+
+using platform::dbase::kErrIndex;
+using platform::dbase::kNoFile;
+using platform::dbase::kOk;
+
+const char* const kFieldNames[] = {"DATUM", "SLOT", "NUMMER", "DAUER", "EINH", "MSN"};
+const Field4Info kChargeFields[] = {{"DATUM", 'C', 16, 0}, {"SLOT", 'N', 1, 0}, {"NUMMER", 'C', 30, 0},
+                                    {"DAUER", 'N', 6, 0},  {"EINH", 'N', 6, 0}, {"MSN", 'C', 32, 0},
+                                    {nullptr, 0, 0, 0}};
+const Tag4Info kChargeTags[] = {{"T_DATE", "DATUM", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+
+std::mutex gFormatsLock;
+bool gFormatsSet = false;  // SetFormats overrides the environment object
+
+ChargeFormats& Formats() {
+  static ChargeFormats formats;
+  return formats;
+}
+
+std::string DefaultTime(std::time_t t) {
+  std::tm tm{};
+  if (localtime_r(&t, &tm) == nullptr) return "";
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%d.%m.%Y %H:%M:%S", &tm);
+  return buf;
+}
+
+std::string DefaultMoney(double value, const ChargeFormats& f) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", value);
+  std::string s = buf;
+  for (char& c : s)
+    if (c == '.') c = f.moneyDecimalSep;
+  return s + " " + f.currencySymbol;
+}
+
+// Reads the decimal number at `pos` (digits only; nothing there gives 0).
+int PartAt(const std::string& s, size_t pos) {
+  int v = 0;
+  for (size_t i = pos; i < s.size() && i < pos + 9 && s[i] >= '0' && s[i] <= '9'; ++i)
+    v = v * 10 + (s[i] - '0');
+  return v;
+}
+
+}  // namespace
+
+// ---- shared helpers ----
+
+std::string FormatHms(const std::string& format, long hours, long minutes, long seconds) {
+  const long values[3] = {hours, minutes, seconds};
+  int next = 0;
+  std::string out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') {
+      out += format[i];
+      continue;
+    }
+    size_t j = i + 1;
+    if (j < format.size() && format[j] == '%') {
+      out += '%';
+      i = j;
+      continue;
+    }
+    bool zero = false;
+    if (j < format.size() && format[j] == '0') {
+      zero = true;
+      ++j;
+    }
+    int width = 0;
+    while (j < format.size() && format[j] >= '0' && format[j] <= '9' && width < 20)
+      width = width * 10 + (format[j++] - '0');
+    if (j + 1 < format.size() && format[j] == 'l' && format[j + 1] == 'd' && next < 3) {
+      char buf[48];
+      long v = values[next++];
+      std::snprintf(buf, sizeof buf, zero ? "%0*ld" : "%*ld", width, v);
+      out += buf;
+      i = j + 1;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
+namespace tablefiles {
+
+std::string WithInfix(const std::string& path, const char* infix) {
+  if (path.size() < 4) return path + infix;
+  return path.substr(0, path.size() - 4) + infix + path.substr(path.size() - 4);
+}
+
+std::string IndexPath(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".mdx";
+  return path.substr(0, dot) + ".mdx";
+}
+
+namespace {
+bool RemoveIfThere(const std::string& p) {
+  return std::remove(p.c_str()) == 0 || errno == ENOENT;
+}
+bool Exists(const std::string& p) {
+  return ::access(p.c_str(), F_OK) == 0;
+}
+}  // namespace
+
+bool ReplaceWithNew(const std::string& table, const std::string& fresh) {
+  const std::string backup = WithInfix(table, "old");
+  const std::string table_mdx = IndexPath(table), backup_mdx = IndexPath(backup),
+                    fresh_mdx = IndexPath(fresh);
+  if (!RemoveIfThere(backup) || !RemoveIfThere(backup_mdx)) return false;
+  if (std::rename(table.c_str(), backup.c_str()) != 0) return false;
+  if (Exists(table_mdx) && std::rename(table_mdx.c_str(), backup_mdx.c_str()) != 0) {
+    std::rename(backup.c_str(), table.c_str());
+    return false;
+  }
+  if (std::rename(fresh.c_str(), table.c_str()) != 0) {
+    std::rename(backup.c_str(), table.c_str());
+    std::rename(backup_mdx.c_str(), table_mdx.c_str());
+    return false;
+  }
+  RemoveIfThere(fresh_mdx);
+  return true;
+}
+
+void RemoveTable(const std::string& table) {
+  RemoveIfThere(table);
+  RemoveIfThere(IndexPath(table));
+}
+
+Data4* OpenWithMode(Code4& code, const std::string& path, char mode) {
+  std::lock_guard<std::mutex> hold(code.openLock);
+  code.accessMode = mode;
+  Data4* d = d4open(&code, path.c_str());
+  code.accessMode = Code4::kAccessShared;
+  return d;
+}
+
+}  // namespace tablefiles
+
+// ---- CDbField ----
+
+int CDbField::Bind(Data4* data, const char* name) {
+  m_pField = data != nullptr ? d4field(data, name) : nullptr;
+  return m_pField != nullptr ? 0 : -1;
+}
+
+const std::string& CDbField::GetText() {
+  m_strCache.clear();
+  if (m_pField == nullptr) return m_strCache;
+  std::string raw(f4ptr(m_pField), f4len(m_pField));
+  while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\0')) raw.pop_back();
+  if (m_bScramble) {
+    for (size_t i = 0; i < raw.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(raw[i]);
+      if (c >= 32 && c < 127)
+        raw[i] = static_cast<char>(32 + (c - 32 + 95 - static_cast<int>(i % 7 + 1)) % 95);
+    }
+    raw.assign(raw.rbegin(), raw.rend());
+  }
+  m_strCache = platform::Cp850ToCp1252(raw);
+  return m_strCache;
+}
+
+void CDbField::SetText(const std::string& text) {
+  if (m_pField == nullptr) return;
+  std::string oem = platform::Cp1252ToCp850(text);
+  if (m_bScramble) {
+    oem.assign(oem.rbegin(), oem.rend());
+    for (size_t i = 0; i < oem.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(oem[i]);
+      if (c >= 32 && c < 127) oem[i] = static_cast<char>(32 + (c - 32 + static_cast<int>(i % 7 + 1)) % 95);
+    }
+  }
+  size_t len = f4len(m_pField);
+  char* p = f4ptr(m_pField);
+  std::memset(p, ' ', len);
+  std::memcpy(p, oem.data(), std::min(len, oem.size()));
+}
+
+long CDbField::GetInt() const {
+  return m_pField != nullptr ? f4int(m_pField) : 0;
+}
+
+void CDbField::SetInt(long value) {
+  if (m_pField != nullptr) c4ltoa45(value, f4ptr(m_pField), static_cast<int>(f4len(m_pField)));
+}
+
+// ---- CChargeRecord ----
+
+CChargeRecord::CChargeRecord(uint32_t slot, uint32_t units, uint32_t duration) {
+  Clear();
+  m_nSlot = slot;
+  m_nUnits = units;
+  m_nDuration = duration;
+}
+
+CChargeRecord::CChargeRecord(const std::string& msn, const std::string& number, uint32_t, uint32_t slot,
+                             uint32_t units, uint32_t duration, std::time_t start) {
+  Clear();
+  SetMsn(msn);
+  SetNumber(number);
+  m_nSlot = slot;
+  m_nUnits = units;
+  m_nDuration = duration;
+  m_StartTime = start;
+}
+
+void CChargeRecord::Clear() {
+  m_nDuration = m_nSlot = m_nUnits = 0;
+  m_StartTime = std::time(nullptr);
+  m_szNumber.clear();
+  m_szMsn.clear();
+}
+
+void CChargeRecord::SetNumber(const std::string& number) {
+  std::string s = number.substr(0, kNumberLen);
+  for (size_t i = 1; i < s.size(); ++i) {
+    if (s[i] == '#' && s[i - 1] != '#') {
+      s.resize(i);
+      break;
+    }
+  }
+  m_szNumber = s;
+}
+
+std::string CChargeRecord::FormatDuration(const char* format) const {
+  std::string f = format != nullptr ? std::string(format) : CChargeList::GetFormats().durationFormat;
+  long s = static_cast<long>(m_nDuration);
+  return FormatHms(f, s / 3600, s % 3600 / 60, s % 60);
+}
+
+// ---- CChargeList ----
+
+void CChargeList::SetFormats(const ChargeFormats& formats) {
+  std::lock_guard<std::mutex> hold(gFormatsLock);
+  Formats() = formats;
+  gFormatsSet = true;
+}
+
+void CChargeList::ResetFormats() {
+  std::lock_guard<std::mutex> hold(gFormatsLock);
+  Formats() = ChargeFormats();
+  gFormatsSet = false;
+}
+
+ChargeFormats CChargeList::GetFormats() {
+  std::lock_guard<std::mutex> hold(gFormatsLock);
+  ChargeFormats f = Formats();
+  const CSystemInfo* env = gpSystemInfo;
+  if (!gFormatsSet && env != nullptr) {
+    if (!env->GetDurationFormat().empty()) f.durationFormat = env->GetDurationFormat();
+    if (!env->GetCurrencySymbol().empty()) f.currencySymbol = env->GetCurrencySymbol();
+    if (env->GetMoneyDecimalSep() != 0) f.moneyDecimalSep = env->GetMoneyDecimalSep();
+    f.formatTime = [env](std::time_t t) { return env->FormatTime(t, true); };
+    f.formatMoney = [env](double v) { return env->FormatMoney(v); };
+  }
+  return f;
+}
+
+CChargeList::CChargeList() : m_Code(TableEngine()) {
+  std::memset(m_ScoreBlock, 0, sizeof m_ScoreBlock);
+  m_ScoreBlock[33] = 'F';
+  m_ScoreBlock[34] = 1;
+}
+
+CChargeList::~CChargeList() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CloseLocked();
+  if (m_pData != nullptr) {
+    d4close(m_pData);
+    m_pData = nullptr;
+  }
+}
+
+void CChargeList::ResetError() {
+  code4clearError(&m_Code);
+}
+
+bool CChargeList::IsOpen() const {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  return m_bOpen;
+}
+
+bool CChargeList::HasMsn() const {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  return m_bHasMsn;
+}
+
+bool CChargeList::Open(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  if (m_bOpen) return true;
+  m_szPath = path;
+  bool ok = OpenTableLocked();
+  if (ok && !m_bHasMsn) {
+    Upgrade();
+    ok = OpenTableLocked();
+  }
+  return ok;
+}
+
+bool CChargeList::OpenTable() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  return OpenTableLocked();
+}
+
+int CChargeList::BindFields() {
+  int sum = 0;
+  for (int i = kDatum; i <= kEinh; ++i) sum += m_Fields[i].Bind(m_pData, kFieldNames[i]) != 0 ? 1 : 0;
+  m_bHasMsn = m_Fields[kMsn].Bind(m_pData, kFieldNames[kMsn]) == 0;
+  return sum;
+}
+
+bool CChargeList::Reopen(char mode) {
+  if (m_pData != nullptr) d4close(m_pData);
+  m_pIndex = nullptr;
+  for (auto& f : m_Fields) f.Unbind();
+  m_pData = tablefiles::OpenWithMode(m_Code, m_szPath, mode);
+  if (m_pData == nullptr) ResetError();
+  return m_pData != nullptr;
+}
+
+// Close, reopen exclusive, create the index, close, reopen shared, open it.
+bool CChargeList::RebuildIndex() {
+  if (!Reopen(Code4::kAccessExclusive)) return false;
+  if (i4create(m_pData, nullptr, kChargeTags) == nullptr) {
+    ResetError();
+    return false;
+  }
+  if (!Reopen(Code4::kAccessShared)) return false;
+  m_pIndex = i4open(m_pData, nullptr);
+  if (m_pIndex == nullptr) ResetError();
+  return m_pIndex != nullptr;
+}
+
+bool CChargeList::OpenTableLocked() {
+  if (m_bOpen) return true;
+  m_bIndexOk = false;
+  if (m_pData != nullptr) {
+    d4close(m_pData);
+    m_pData = nullptr;
+  }
+  m_pIndex = nullptr;
+  m_pData = tablefiles::OpenWithMode(m_Code, m_szPath, Code4::kAccessShared);
+  if (m_pData == nullptr) {
+    int rc = code4lastError(&m_Code);
+    ResetError();
+    if (rc != kNoFile) return false;
+    {
+      std::lock_guard<std::mutex> hold(m_Code.openLock);
+      m_Code.accessMode = Code4::kAccessExclusive;
+      m_pData = d4create(&m_Code, m_szPath.c_str(), kChargeFields, nullptr);
+      m_Code.accessMode = Code4::kAccessShared;
+    }
+    if (m_pData == nullptr || i4create(m_pData, nullptr, kChargeTags) == nullptr) {
+      ResetError();
+      if (m_pData != nullptr) d4close(m_pData);
+      m_pData = nullptr;
+      return false;
+    }
+    m_bHasMsn = true;
+    if (!Reopen(Code4::kAccessShared)) return false;
+  }
+  auto fail = [this] {
+    d4close(m_pData);
+    m_pData = nullptr;
+    m_pIndex = nullptr;
+    for (auto& f : m_Fields) f.Unbind();
+    m_Current.Clear();
+    ResetError();
+    return false;
+  };
+  if (BindFields() != 0) return fail();
+  m_pIndex = i4open(m_pData, nullptr);
+  if (m_pIndex == nullptr) {
+    int rc = code4lastError(&m_Code);
+    ResetError();
+    if (rc == kErrIndex) {
+      std::string index = tablefiles::IndexPath(m_szPath);
+      std::remove(index.c_str());
+      platform::TraceLog("L\xf6sche fehlerhafte Indexdatei %s\n", index.c_str());
+      rc = kNoFile;
+    }
+    if (rc != kNoFile || !RebuildIndex()) return fail();
+  }
+  m_bIndexOk = true;
+  Tag4* tag = i4tag(m_pIndex, "T_DATE");
+  if (tag == nullptr || t4filter(tag)[0] != '\0') {
+    if (!RebuildIndex()) return fail();
+    tag = i4tag(m_pIndex, "T_DATE");
+    if (tag == nullptr) return fail();
+  }
+  d4tagSelect(m_pData, tag);
+  m_bOpen = BindFields() == 0;
+  if (d4top(m_pData) != kOk) {
+    m_Current.Clear();
+  } else {
+    ReadCurrent(m_Current);
+  }
+  ResetError();
+  return true;
+}
+
+bool CChargeList::Close() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  return CloseLocked();
+}
+
+bool CChargeList::CloseLocked() {
+  if (m_pData == nullptr) {
+    m_bOpen = false;
+    return true;
+  }
+  if (d4close(m_pData) != kOk) {
+    ResetError();
+    return false;
+  }
+  m_pData = nullptr;
+  m_pIndex = nullptr;
+  for (auto& f : m_Fields) f.Unbind();
+  m_bOpen = false;
+  return true;
+}
+
+void CChargeList::ReadCurrent(CChargeRecord& rec) {
+  std::string datum = m_Fields[kDatum].GetText();
+  if (datum.size() > 2) {
+    std::tm tm{};
+    if (datum[2] != '/') {
+      tm.tm_year = PartAt(datum, 0) - 1900;
+      tm.tm_mon = PartAt(datum, 5) - 1;
+      tm.tm_mday = PartAt(datum, 8);
+    } else {
+      tm.tm_mday = PartAt(datum, 0);
+      tm.tm_mon = PartAt(datum, 3) - 1;
+      tm.tm_year = PartAt(datum, 6) - 1900;
+    }
+    tm.tm_hour = PartAt(datum, 11);
+    tm.tm_min = PartAt(datum, 14);
+    tm.tm_sec = 0;
+    tm.tm_isdst = -1;
+    rec.SetStartTime(std::mktime(&tm));
+  }
+  rec.SetSlot(static_cast<uint32_t>(m_Fields[kSlot].GetInt()));
+  rec.SetNumber(m_Fields[kNummer].GetText());
+  rec.SetDuration(static_cast<uint32_t>(m_Fields[kDauer].GetInt()));
+  rec.SetUnits(static_cast<uint32_t>(m_Fields[kEinh].GetInt()));
+  if (m_bHasMsn) rec.SetMsn(m_Fields[kMsn].GetText());
+  ResetError();
+}
+
+long CChargeList::GetRecordCount() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  bool was_open = m_bOpen;
+  if (!OpenTableLocked()) return 0;
+  long n = d4recCountDo(m_pData);
+  ResetError();
+  if (!was_open) CloseLocked();
+  return n < 0 ? 0 : n;
+}
+
+long CChargeList::ReadFirst(CChargeRecord& rec) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  if (!OpenTableLocked() || !m_bOpen) return -1;
+  int rc = d4top(m_pData);
+  d4unlock(m_pData);
+  ResetError();
+  if (rc != kOk) return 0;
+  ReadCurrent(rec);
+  return d4recNoLow(m_pData);
+}
+
+long CChargeList::ReadNext(CChargeRecord& rec) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  if (!m_bOpen) return 0;
+  int rc = d4skip(m_pData, 1);
+  d4unlock(m_pData);
+  ResetError();
+  if (rc != kOk) return 0;
+  ReadCurrent(rec);
+  return d4recNoLow(m_pData);
+}
+
+long CChargeList::ReadRecordNo(long n, CChargeRecord& rec) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  if (!m_bOpen) return 0;
+  int rc = d4goLow(m_pData, n, 1);
+  d4unlock(m_pData);
+  ResetError();
+  if (rc != kOk) return 0;
+  ReadCurrent(rec);
+  return 1;
+}
+
+int CChargeList::WriteRecord(const CChargeRecord& rec) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  return WriteRecordLocked(rec);
+}
+
+int CChargeList::WriteRecordLocked(const CChargeRecord& rec) {
+  if (m_pData == nullptr || !m_bOpen) return -1;
+  d4appendStart(m_pData, 0);
+  std::time_t start = rec.GetStartTime();
+  std::tm tm{};
+  char datum[32] = "";
+  if (localtime_r(&start, &tm) != nullptr) std::strftime(datum, sizeof datum, "%Y/%m/%d %H/%M", &tm);
+  m_Fields[kDatum].SetText(datum);
+  m_Fields[kSlot].SetInt(static_cast<long>(rec.GetSlot()));
+  m_Fields[kNummer].SetText(rec.GetNumber());
+  m_Fields[kDauer].SetInt(static_cast<long>(rec.GetDuration()));
+  m_Fields[kEinh].SetInt(static_cast<long>(rec.GetUnits()));
+  if (m_bHasMsn) m_Fields[kMsn].SetText(rec.GetMsn());
+  int rc = d4append(m_pData);
+  if (rc == kOk) rc = d4flush(m_pData);
+  ResetError();
+  return rc;
+}
+
+int CChargeList::AppendRecord(const CChargeRecord& rec, bool keepOpen) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  bool opened = false;
+  if (!keepOpen && !m_bOpen) {
+    if (!OpenTableLocked()) return -1;
+    opened = true;
+  }
+  // A reader that has the table open keeps its place.
+  long position = m_pData != nullptr ? d4recNoLow(m_pData) : 0;
+  long count = m_pData != nullptr ? d4recCountDo(m_pData) : 0;
+  int rc = WriteRecordLocked(rec);
+  if (opened) {
+    CloseLocked();
+  } else if (m_pData != nullptr && position >= 1 && position <= count) {
+    d4goLow(m_pData, position, 1);
+    ResetError();
+  } else if (m_pData != nullptr) {
+    // The reader had passed the last row: it stays past the end.
+    d4goLow(m_pData, 0, 1);
+    ResetError();
+  }
+  return rc;
+}
+
+void CChargeList::AppendRecord(const devicelink::ChargeEntry& e) {
+  CChargeRecord rec(e.msnText, e.number, 0, e.port, e.units, e.duration, static_cast<std::time_t>(e.time));
+  AppendRecord(rec, false);
+}
+
+bool CChargeList::DeleteAll() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  if (!OpenTableLocked()) return false;
+  long n = d4recCountDo(m_pData);
+  platform::TraceLog("CChargeList::DeleteAll() Anzahl = %ld", n);
+  ResetError();
+  if (n <= 0) return true;
+  for (int rc = d4top(m_pData); rc == kOk; rc = d4skip(m_pData, 1)) {
+    d4delete(m_pData);
+    d4unlock(m_pData);
+  }
+  ResetError();
+  bool ok = d4pack(m_pData) == kOk;
+  ResetError();
+  CloseLocked();
+  return ok;
+}
+
+int CChargeList::ExportText(const std::string& path, char separator) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return 1;
+  bool was_open = m_bOpen;
+  if (!OpenTableLocked() || !m_bOpen) {
+    std::fclose(f);
+    return 1;
+  }
+  // Text mode on the original platform: every "\n" is written as CR LF.
+  auto put = [f](const std::string& s) {
+    std::string out;
+    for (char c : s) {
+      if (c == '\n') out += '\r';
+      out += c;
+    }
+    return std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  };
+  bool ok = put(kExportHeader) && put("\r\n");
+  ChargeFormats formats = GetFormats();
+  long count = d4recCountDo(m_pData);
+  long recno = d4recNoLow(m_pData);
+  bool positioned = recno >= 1 && recno <= count;
+  if (positioned && was_open) ReadCurrent(m_Current);
+  for (int rc = positioned ? kOk : -1; ok && rc == kOk; rc = d4skip(m_pData, 1)) {
+    d4unlock(m_pData);
+    ReadCurrent(m_Current);
+    char head[16];
+    std::snprintf(head, sizeof head, "%d%c", m_Current.MatchesPortFilter() + 1, separator);
+    std::string time = formats.formatTime ? formats.formatTime(m_Current.GetStartTime())
+                                          : DefaultTime(m_Current.GetStartTime());
+    std::string line = std::string(head) + time + separator + m_Current.FormatDuration() + separator +
+                       m_Current.GetNumber() + separator + GetChargeText(m_Current.GetUnits(), false) + "\n";
+    ok = put(line);
+  }
+  ResetError();
+  ok = std::fclose(f) == 0 && ok;
+  CloseLocked();
+  return ok ? 0 : 2;
+}
+
+long CChargeList::Upgrade() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  if (!OpenTableLocked()) return 0;
+  long count = d4recCountDo(m_pData);
+  ResetError();
+  if (count <= 0 || d4top(m_pData) != kOk) {
+    ResetError();
+    return 0;
+  }
+  const std::string fresh_path = tablefiles::WithInfix(m_szPath, "new");
+  // A copy left by an interrupted upgrade would receive every row again.
+  tablefiles::RemoveTable(fresh_path);
+  long copied = 0;
+  bool ok = true;
+  {
+    CChargeList fresh;
+    fresh.m_szPath = fresh_path;
+    ok = fresh.OpenTableLocked() && fresh.m_bOpen;
+    int last_percent = -1;
+    for (int rc = kOk; ok && rc == kOk; rc = d4skip(m_pData, 1)) {
+      d4unlock(m_pData);
+      int percent = static_cast<int>(copied * 100 / count);
+      if (percent != last_percent) {
+        platform::ShowProgressId(kProgressUpgrade, percent);
+        last_percent = percent;
+      }
+      CChargeRecord rec;
+      ReadCurrent(rec);
+      ok = fresh.WriteRecordLocked(rec) == kOk;
+      if (ok) ++copied;
+    }
+    ResetError();
+    ok = fresh.CloseLocked() && ok;
+  }
+  ok = CloseLocked() && ok;
+  if (!ok || !tablefiles::ReplaceWithNew(m_szPath, fresh_path)) {
+    tablefiles::RemoveTable(fresh_path);
+    return 0;
+  }
+  return copied;
+}
+
+std::string CChargeList::GetChargeText(uint32_t units, bool withCurrency) const {
+  float price;
+  {
+    std::lock_guard<std::recursive_mutex> hold(m_Lock);
+    price = m_fUnitPrice;
+  }
+  double amount = static_cast<double>(units) * static_cast<double>(price);
+  ChargeFormats f = GetFormats();
+  if (withCurrency) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f %s", amount, f.currencySymbol.c_str());
+    std::string s = buf;
+    for (char& c : s)
+      if (c == '.') c = f.moneyDecimalSep;
+    return s;
+  }
+  return f.formatMoney ? f.formatMoney(amount) : DefaultMoney(amount, f);
+}
+
+std::string CChargeList::FormatDuration(uint32_t seconds) const {
+  long s = static_cast<long>(seconds);
+  return FormatHms(GetFormats().durationFormat, s / 3600, s % 3600 / 60, s % 60);
+}
+
+int CChargeList::GetScoreYear() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  uint8_t y = m_ScoreBlock[33];
+  if (y != 'F' && y != 255) {
+    if (y < 38) return 2000 + y;
+    if (y < 70) return 1970;
+    return 1900 + y;
+  }
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  m_ScoreBlock[33] = static_cast<uint8_t>((tm.tm_year + 1900) % 100);
+  m_ScoreBlock[34] = static_cast<uint8_t>(tm.tm_mon + 1);
+  return tm.tm_year + 1900;
+}
+
+void CChargeList::SetUnitPrice(float price) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  m_fUnitPrice = price;
+}
+
+float CChargeList::GetUnitPrice() const {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  return m_fUnitPrice;
+}
+
+CDbField& CChargeList::GetField(int i) {
+  return m_Fields[(i >= 0 && i < kFieldCount) ? i : kDatum];
+}
+
+void CChargeList::ClearCurrent() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  m_Current.Clear();
+}
+
+CChargeRecord CChargeList::GetCurrent() const {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  return m_Current;
+}

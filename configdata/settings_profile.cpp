@@ -1,0 +1,48 @@
+// The document's copy of its parts in the profile (all parts except LCR and
+// the barring lists).
+#include <cstdio>
+
+#include "configdata/settings.h"
+#include "platform/profile_store.h"
+
+bool CSettings::LoadFromProfile() {
+  CProfileStore* profile = m_pProfile;
+  // Every reader runs, whatever the ones before returned.
+  bool ok = m_General.LoadProfile(profile, m_Env);
+  ok = m_Files.LoadProfile(profile) && ok;
+  ok = m_CtrlGeneral.LoadProfile(profile) && ok;
+  ok = m_Msn.LoadProfile(profile) && ok;
+  ok = m_RufUmleitung.LoadProfile(profile) && ok;
+  ok = m_Controller.LoadProfile(profile) && ok;
+  if (profile != nullptr) {
+    m_Version.LoadFromProfile(*profile);
+  } else {
+    ok = false;
+  }
+  ok = m_Charges.LoadProfile(profile) && ok;
+  return ok;
+}
+
+bool CSettings::SaveToProfile() {
+  if (m_bModified == 0 || m_pProfile == nullptr) return true;
+  m_pProfile = GetProfile();
+  CProfileStore* profile = m_pProfile;
+  bool ok = m_General.SaveProfile(profile);
+  ok = m_Files.SaveProfile(profile) && ok;
+  ok = m_CtrlGeneral.SaveProfile(profile) && ok;
+  ok = m_Msn.SaveProfile(profile) && ok;
+  ok = m_RufUmleitung.SaveProfile(profile) && ok;
+  ok = m_Controller.SaveProfile(profile) && ok;
+  ok = m_Version.SaveToProfile(*profile) && ok;
+  // Four accounts and durations, of which the part's own writer repeats and
+  // the reader takes back three.
+  for (int i = 0; i < 4; ++i) {
+    char key[32];
+    std::snprintf(key, sizeof(key), "ChargeAccount%d", i);
+    ok = profile->SetInt(m_Charges.m_pszSection, key, m_Charges.m_nChargeAccount[i]) == 0 && ok;
+    std::snprintf(key, sizeof(key), "ChargeDuration%d", i);
+    ok = profile->SetInt(m_Charges.m_pszSection, key, m_Charges.m_nChargeDuration[i]) == 0 && ok;
+  }
+  ok = m_Charges.SaveProfile(profile) && ok;
+  return ok;
+}

@@ -1,0 +1,78 @@
+// One open dBASE table file: its header, field list and fixed-width records.
+//
+// Shared opens hold a shared file lock, exclusive opens an exclusive one, for
+// as long as the file is open; appends from several processes are serialised
+// by a byte-range lock around the header update. Not thread-safe: one owner
+// (the engine's table object) uses it at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::dbase {
+
+struct DbfField {
+  std::string name;  // upper case as stored, at most 10 characters
+  char type = 'C';
+  int len = 0;
+  int decimals = 0;
+  int offset = 0;  // in the record, after the delete flag
+};
+
+class DbfFile {
+ public:
+  DbfFile() = default;
+  ~DbfFile();
+  DbfFile(const DbfFile&) = delete;
+  DbfFile& operator=(const DbfFile&) = delete;
+
+  // kOk, kNoFile, kErrOpen, kErrLock or kErrData.
+  int Open(const std::string& path, bool exclusive);
+  // Creates a new empty table (fails when the file exists) and keeps it open.
+  int Create(const std::string& path, const std::vector<DbfField>& fields, bool exclusive);
+  void Close();
+  bool is_open() const { return fd_ >= 0; }
+
+  const std::string& path() const { return path_; }
+  const std::vector<DbfField>& fields() const { return fields_; }
+  int FindField(const std::string& name) const;  // index or -1, case-insensitive
+  size_t record_len() const { return record_len_; }
+  uint32_t record_count() const { return record_count_; }
+  bool has_mdx_flag() const { return mdx_flag_; }
+
+  // Re-reads the row count from the header (other processes may append).
+  int RefreshCount();
+  // Reads record `recno` (1-based) into `out` (record_len bytes).
+  int ReadRecord(uint32_t recno, std::vector<char>& out) const;
+  // Appends `record` (record_len bytes); its number is returned in `recno`.
+  int Append(const std::vector<char>& record, uint32_t& recno);
+  int SetDeleted(uint32_t recno, bool deleted);
+  // Flags the production index in the header and the tagged fields.
+  int SetMdxFlags(bool on, const std::vector<int>& tagged_fields);
+  // Writes the file's data to the disk.
+  int Sync();
+  // Rewrites the table without its deleted rows: a complete copy is written
+  // beside it and renamed over it, then reopened.
+  int Pack();
+
+ private:
+  int ReadHeader();
+  int WriteHeaderCount();
+  int LockAppend(bool lock);
+
+  int fd_ = -1;
+  bool exclusive_ = false;
+  std::string path_;
+  std::vector<DbfField> fields_;
+  size_t header_len_ = 0;
+  size_t record_len_ = 0;
+  uint32_t record_count_ = 0;
+  bool mdx_flag_ = false;
+  std::vector<uint8_t> header_;  // header and field descriptors as read
+};
+
+// Builds the header bytes (with terminator) of a table with these fields.
+std::vector<uint8_t> BuildDbfHeader(const std::vector<DbfField>& fields, uint32_t count);
+
+}  // namespace platform::dbase

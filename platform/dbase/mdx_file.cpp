@@ -1,0 +1,586 @@
+#include "platform/dbase/mdx_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/dbase/dbf_format.h"
+#include "platform/dbase/file_io.h"
+
+namespace platform::dbase {
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::string Trim(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  size_t b = 0;
+  while (b < s.size() && s[b] == ' ') ++b;
+  return s.substr(b);
+}
+
+std::string ReadText(const uint8_t* p, size_t max) {
+  size_t n = 0;
+  while (n < max && p[n] != 0) ++n;
+  return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+void PutText(uint8_t* p, const std::string& s, size_t max) {
+  std::memcpy(p, s.data(), std::min(s.size(), max));
+}
+
+void PutDate(uint8_t* p) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  p[0] = static_cast<uint8_t>(tm.tm_year % 256);
+  p[1] = static_cast<uint8_t>(tm.tm_mon + 1);
+  p[2] = static_cast<uint8_t>(tm.tm_mday);
+}
+
+int MaxKeysFor(size_t block_bytes, int item_len) {
+  return static_cast<int>((block_bytes - mdx::kNodeOffItems - 4) / static_cast<size_t>(item_len));
+}
+
+}  // namespace
+
+// ---- MdxTag ----
+
+int MdxTag::CompareKeys(const std::string& a, const std::string& b) const {
+  int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+  if (c == 0) c = (a.size() < b.size()) ? -1 : (a.size() > b.size() ? 1 : 0);
+  return descending_ ? -c : c;
+}
+
+bool MdxTag::Less(const std::string& a, uint32_t ra, const std::string& b, uint32_t rb) const {
+  int c = CompareKeys(a, b);
+  return c < 0 || (c == 0 && ra < rb);
+}
+
+int MdxTag::NewNode(Node n) {
+  n.dirty = true;
+  nodes_.push_back(std::move(n));
+  int id = static_cast<int>(nodes_.size() - 1);
+  dirty_.push_back(id);
+  return id;
+}
+
+void MdxTag::Touch(int id) {
+  Node& n = nodes_[static_cast<size_t>(id)];
+  if (!n.dirty) {
+    n.dirty = true;
+    dirty_.push_back(id);
+  }
+}
+
+bool MdxTag::First(Cursor& c) const {
+  int id = root_;
+  while (!nodes_[static_cast<size_t>(id)].leaf)
+    id = static_cast<int>(nodes_[static_cast<size_t>(id)].ptrs[0]);
+  while (id >= 0 && nodes_[static_cast<size_t>(id)].keys.empty()) id = nodes_[static_cast<size_t>(id)].next;
+  if (id < 0) return false;
+  c.leaf = id;
+  c.pos = 0;
+  return true;
+}
+
+bool MdxTag::Seek(const std::string& key, uint32_t recno, Cursor& c) const {
+  auto before = [this](const std::string& a, const std::string& b) { return CompareKeys(a, b) < 0; };
+  int id = root_;
+  while (!nodes_[static_cast<size_t>(id)].leaf) {
+    const Node& n = nodes_[static_cast<size_t>(id)];
+    size_t slot =
+        static_cast<size_t>(std::lower_bound(n.keys.begin(), n.keys.end(), key, before) - n.keys.begin());
+    id = static_cast<int>(n.ptrs[slot]);
+  }
+  const Node& leaf = nodes_[static_cast<size_t>(id)];
+  size_t pos = static_cast<size_t>(std::lower_bound(leaf.keys.begin(), leaf.keys.end(), key, before) -
+                                   leaf.keys.begin());
+  // Equal keys may continue in the following leaves.
+  while (id >= 0) {
+    const Node& n = nodes_[static_cast<size_t>(id)];
+    for (; pos < n.keys.size(); ++pos) {
+      if (CompareKeys(n.keys[pos], key) != 0) return false;
+      if (n.ptrs[pos] == recno) {
+        c.leaf = id;
+        c.pos = pos;
+        return true;
+      }
+    }
+    id = n.next;
+    pos = 0;
+  }
+  return false;
+}
+
+bool MdxTag::Step(Cursor& c, long n) const {
+  if (c.leaf < 0) return false;
+  while (n > 0) {
+    const Node& cur = nodes_[static_cast<size_t>(c.leaf)];
+    if (c.pos + 1 < cur.keys.size()) {
+      ++c.pos;
+    } else {
+      int id = cur.next;
+      while (id >= 0 && nodes_[static_cast<size_t>(id)].keys.empty())
+        id = nodes_[static_cast<size_t>(id)].next;
+      if (id < 0) return false;
+      c.leaf = id;
+      c.pos = 0;
+    }
+    --n;
+  }
+  while (n < 0) {
+    if (c.pos > 0) {
+      --c.pos;
+    } else {
+      int id = nodes_[static_cast<size_t>(c.leaf)].prev;
+      while (id >= 0 && nodes_[static_cast<size_t>(id)].keys.empty())
+        id = nodes_[static_cast<size_t>(id)].prev;
+      if (id < 0) return false;
+      c.leaf = id;
+      c.pos = nodes_[static_cast<size_t>(id)].keys.size() - 1;
+    }
+    ++n;
+  }
+  return true;
+}
+
+std::string MdxTag::KeyOf(const std::vector<char>& record) const {
+  if (field_offset_ < 0 || static_cast<size_t>(field_offset_ + key_len_) > record.size())
+    return std::string(static_cast<size_t>(key_len_), ' ');
+  return std::string(record.data() + field_offset_, static_cast<size_t>(key_len_));
+}
+
+// ---- MdxFile ----
+
+MdxFile::~MdxFile() {
+  Close();
+}
+
+void MdxFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  tags_.clear();
+}
+
+MdxTag* MdxFile::FindTag(const std::string& name) {
+  std::string want = Upper(name);
+  for (auto& t : tags_)
+    if (Upper(t.name_) == want) return &t;
+  return nullptr;
+}
+
+uint32_t MdxFile::AllocPage() {
+  uint32_t page = page_count_;
+  page_count_ += block_pages_;
+  return page;
+}
+
+void MdxFile::InsertTree(MdxTag& t, const std::string& key, uint32_t recno) {
+  // Walk down, remembering the path; equal keys go right so they stay in
+  // record order.
+  std::vector<std::pair<int, size_t>> path;  // node id, child slot taken
+  int id = t.root_;
+  while (!t.nodes_[static_cast<size_t>(id)].leaf) {
+    auto& n = t.nodes_[static_cast<size_t>(id)];
+    size_t slot = static_cast<size_t>(std::upper_bound(n.keys.begin(), n.keys.end(), key,
+                                                       [&](const std::string& a, const std::string& b) {
+                                                         return t.CompareKeys(a, b) < 0;
+                                                       }) -
+                                      n.keys.begin());
+    path.emplace_back(id, slot);
+    id = static_cast<int>(n.ptrs[slot]);
+  }
+  {
+    auto& leaf = t.nodes_[static_cast<size_t>(id)];
+    size_t pos = static_cast<size_t>(std::upper_bound(leaf.keys.begin(), leaf.keys.end(), key,
+                                                      [&](const std::string& a, const std::string& b) {
+                                                        return t.CompareKeys(a, b) < 0;
+                                                      }) -
+                                     leaf.keys.begin());
+    leaf.keys.insert(leaf.keys.begin() + static_cast<std::ptrdiff_t>(pos), key);
+    leaf.ptrs.insert(leaf.ptrs.begin() + static_cast<std::ptrdiff_t>(pos), recno);
+    ++t.count_;
+    t.Touch(id);
+    if (leaf.keys.size() <= static_cast<size_t>(t.max_keys_)) return;
+    // Split; an append at the end keeps the left block full.
+    bool at_end = pos + 1 == leaf.keys.size();
+    size_t left_n = at_end ? leaf.keys.size() - 1 : leaf.keys.size() / 2;
+    MdxTag::Node right;
+    right.leaf = true;
+    right.page = AllocPage();
+    right.keys.assign(leaf.keys.begin() + static_cast<std::ptrdiff_t>(left_n), leaf.keys.end());
+    right.ptrs.assign(leaf.ptrs.begin() + static_cast<std::ptrdiff_t>(left_n), leaf.ptrs.end());
+    leaf.keys.resize(left_n);
+    leaf.ptrs.resize(left_n);
+    std::string up = leaf.keys.back();
+    right.prev = id;
+    right.next = leaf.next;
+    int right_id = t.NewNode(std::move(right));  // `leaf` is no longer valid
+    int after = t.nodes_[static_cast<size_t>(right_id)].next;
+    if (after >= 0) t.nodes_[static_cast<size_t>(after)].prev = right_id;
+    t.nodes_[static_cast<size_t>(id)].next = right_id;
+    // Carry the split up the path.
+    while (true) {
+      if (path.empty()) {
+        MdxTag::Node root;
+        root.leaf = false;
+        root.page = AllocPage();
+        root.keys.push_back(up);
+        root.ptrs = {static_cast<uint32_t>(id), static_cast<uint32_t>(right_id)};
+        t.root_ = t.NewNode(std::move(root));
+        t.header_dirty_ = true;
+        return;
+      }
+      auto [pid, slot] = path.back();
+      path.pop_back();
+      auto& p = t.nodes_[static_cast<size_t>(pid)];
+      p.keys.insert(p.keys.begin() + static_cast<std::ptrdiff_t>(slot), up);
+      p.ptrs.insert(p.ptrs.begin() + static_cast<std::ptrdiff_t>(slot + 1), static_cast<uint32_t>(right_id));
+      t.Touch(pid);
+      if (p.keys.size() <= static_cast<size_t>(t.max_keys_)) return;
+      size_t n = p.keys.size();
+      bool last = slot + 1 == n;
+      size_t mid = last ? n - 2 : n / 2;  // the key that moves up
+      MdxTag::Node r;
+      r.leaf = false;
+      r.page = AllocPage();
+      r.keys.assign(p.keys.begin() + static_cast<std::ptrdiff_t>(mid + 1), p.keys.end());
+      r.ptrs.assign(p.ptrs.begin() + static_cast<std::ptrdiff_t>(mid + 1), p.ptrs.end());
+      up = p.keys[mid];
+      p.keys.resize(mid);
+      p.ptrs.resize(mid + 1);
+      right_id = t.NewNode(std::move(r));
+      id = pid;
+    }
+  }
+}
+
+int MdxFile::Build(const DbfFile& dbf, const std::vector<MdxTagDef>& defs, const std::string& data_name) {
+  if (defs.empty() || defs.size() > mdx::kMaxTags) return kErrCreate;
+  tags_.clear();
+  data_name_ = data_name;
+  block_pages_ = mdx::kBlockPages;
+  page_count_ = mdx::kHeaderPages;
+  for (const auto& s : defs) {
+    int f = dbf.FindField(Trim(s.expression));
+    if (s.name.empty() || f < 0 || dbf.fields()[static_cast<size_t>(f)].type != 'C') return kErrCreate;
+    const DbfField& field = dbf.fields()[static_cast<size_t>(f)];
+    if (field.len > static_cast<int>(mdx::kMaxKeyLen)) return kErrCreate;
+    MdxTag t;
+    t.name_ = Upper(s.name).substr(0, mdx::kTagNameLen - 1);
+    t.expression_ = Upper(Trim(s.expression));
+    t.filter_ = Trim(s.filter);
+    t.unique_ = s.unique;
+    t.descending_ = s.descending;
+    t.key_len_ = field.len;
+    t.item_len_ = (field.len + 4 + 3) / 4 * 4;
+    t.max_keys_ = MaxKeysFor(block_bytes(), t.item_len_);
+    t.field_offset_ = field.offset;
+    t.header_page_ = AllocPage();
+    MdxTag::Node root;
+    root.page = AllocPage();
+    t.root_ = t.NewNode(std::move(root));
+    tags_.push_back(std::move(t));
+  }
+  std::vector<char> row;
+  for (auto& t : tags_) {
+    std::vector<std::pair<std::string, uint32_t>> entries;
+    entries.reserve(dbf.record_count());
+    for (uint32_t r = 1; r <= dbf.record_count(); ++r) {
+      if (dbf.ReadRecord(r, row) != kOk) return kErrRead;
+      entries.emplace_back(t.KeyOf(row), r);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const auto& a, const auto& b) { return t.CompareKeys(a.first, b.first) < 0; });
+    for (const auto& e : entries) InsertTree(t, e.first, e.second);
+  }
+  return kOk;
+}
+
+void MdxFile::EncodeHeader(std::vector<uint8_t>& b) const {
+  b.assign(mdx::kHeaderPages * mdx::kPageSize, 0);
+  b[mdx::kOffVersion] = mdx::kVersion;
+  PutDate(&b[mdx::kOffCreated]);
+  PutText(&b[mdx::kOffDataName], data_name_, mdx::kDataNameLen);
+  PutU16(&b[mdx::kOffBlockPages], block_pages_);
+  PutU16(&b[mdx::kOffBlockBytes], static_cast<uint16_t>(block_bytes()));
+  b[mdx::kOffProduction] = 1;
+  b[mdx::kOffTagSlots] = 48;
+  b[mdx::kOffTagEntryLen] = mdx::kTagEntrySize;
+  PutU16(&b[mdx::kOffTagsInUse], static_cast<uint16_t>(tags_.size()));
+  PutU32(&b[mdx::kOffPageCount], page_count_);
+  PutDate(&b[mdx::kOffUpdated]);
+  for (size_t i = 0; i < tags_.size(); ++i) {
+    const MdxTag& t = tags_[i];
+    uint8_t* e = &b[mdx::kTagTableOffset + i * mdx::kTagEntrySize];
+    PutU32(e + mdx::kEntOffHeaderPage, t.header_page_);
+    PutText(e + mdx::kEntOffName, t.name_, mdx::kTagNameLen);
+    e[mdx::kEntOffKeyFormat] =
+        static_cast<uint8_t>(mdx::kKeyFormatField | (t.descending_ ? mdx::kKeyFormatDescending : 0));
+    e[mdx::kEntOffKeyType] = 'C';
+  }
+}
+
+void MdxFile::EncodeTagHeader(const MdxTag& t, std::vector<uint8_t>& b) const {
+  b.assign(block_bytes(), 0);
+  PutU32(&b[mdx::kTagOffRoot], t.nodes_[static_cast<size_t>(t.root_)].page);
+  PutU32(&b[mdx::kTagOffPages], page_count_);
+  b[mdx::kTagOffKeyFormat] =
+      static_cast<uint8_t>(mdx::kKeyFormatField | (t.descending_ ? mdx::kKeyFormatDescending : 0));
+  b[mdx::kTagOffKeyType] = 'C';
+  PutU16(&b[mdx::kTagOffKeyLen], static_cast<uint16_t>(t.key_len_));
+  PutU16(&b[mdx::kTagOffMaxKeys], static_cast<uint16_t>(t.max_keys_));
+  PutU16(&b[mdx::kTagOffItemLen], static_cast<uint16_t>(t.item_len_));
+  b[mdx::kTagOffUnique] = t.unique_ ? 1 : 0;
+  PutText(&b[mdx::kTagOffExpression], t.expression_, mdx::kExpressionLen - 1);
+  PutText(&b[mdx::kTagOffFilter], t.filter_, mdx::kExpressionLen - 1);
+}
+
+void MdxFile::EncodeNode(const MdxTag& t, const MdxTag::Node& n, std::vector<uint8_t>& b) const {
+  b.assign(block_bytes(), 0);
+  PutU32(&b[mdx::kNodeOffCount], static_cast<uint32_t>(n.keys.size()));
+  size_t at = mdx::kNodeOffItems;
+  for (size_t i = 0; i < n.keys.size(); ++i) {
+    uint32_t ptr = n.leaf ? n.ptrs[i] : t.nodes_[n.ptrs[i]].page;
+    PutU32(&b[at], ptr);
+    std::memcpy(&b[at + 4], n.keys[i].data(), std::min(n.keys[i].size(), static_cast<size_t>(t.key_len_)));
+    at += static_cast<size_t>(t.item_len_);
+  }
+  PutU32(&b[at], n.leaf ? 0 : t.nodes_[n.ptrs.back()].page);
+}
+
+int MdxFile::WriteAll(int fd) const {
+  std::vector<uint8_t> b;
+  EncodeHeader(b);
+  if (!WriteAllAt(fd, b.data(), b.size(), 0)) return kErrWrite;
+  for (const auto& t : tags_) {
+    EncodeTagHeader(t, b);
+    if (!WriteAllAt(fd, b.data(), b.size(), uint64_t{t.header_page_} * mdx::kPageSize)) return kErrWrite;
+    for (const auto& n : t.nodes_) {
+      EncodeNode(t, n, b);
+      if (!WriteAllAt(fd, b.data(), b.size(), uint64_t{n.page} * mdx::kPageSize)) return kErrWrite;
+    }
+  }
+  return kOk;
+}
+
+int MdxFile::Create(const std::string& path, const DbfFile& dbf, const std::vector<MdxTagDef>& tags) {
+  MdxFile m;
+  std::string base = dbf.path();
+  size_t slash = base.find_last_of('/');
+  if (slash != std::string::npos) base = base.substr(slash + 1);
+  size_t dot = base.find_last_of('.');
+  if (dot != std::string::npos) base = base.substr(0, dot);
+  int rc = m.Build(dbf, tags, base);
+  if (rc != kOk) return rc;
+  AtomicFile out;
+  if (!out.Begin(path)) return kErrCreate;
+  if (m.WriteAll(out.fd()) != kOk || !out.Commit()) return kErrWrite;
+  return kOk;
+}
+
+int MdxFile::Open(const std::string& path, const DbfFile& dbf) {
+  Close();
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? kNoFile : kErrIndex;
+  fd_ = fd;
+  int rc = kOk;
+  struct stat st {};
+  std::vector<uint8_t> h(mdx::kHeaderPages * mdx::kPageSize);
+  if (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) < h.size() ||
+      !ReadAllAt(fd, h.data(), h.size(), 0))
+    rc = kErrIndex;
+  uint64_t file_size = static_cast<uint64_t>(st.st_size);
+  if (rc == kOk) {
+    block_pages_ = GetU16(&h[mdx::kOffBlockPages]);
+    page_count_ = GetU32(&h[mdx::kOffPageCount]);
+    written_page_count_ = page_count_;
+    size_t tags_in_use = GetU16(&h[mdx::kOffTagsInUse]);
+    data_name_ = ReadText(&h[mdx::kOffDataName], mdx::kDataNameLen);
+    if (h[mdx::kOffVersion] != mdx::kVersion || block_pages_ < 1 || block_pages_ > 32 ||
+        GetU16(&h[mdx::kOffBlockBytes]) != block_bytes() || tags_in_use < 1 || tags_in_use > mdx::kMaxTags ||
+        page_count_ < mdx::kHeaderPages || uint64_t{page_count_} * mdx::kPageSize > file_size)
+      rc = kErrIndex;
+    for (size_t i = 0; rc == kOk && i < tags_in_use; ++i) {
+      const uint8_t* e = &h[mdx::kTagTableOffset + i * mdx::kTagEntrySize];
+      MdxTag t;
+      t.header_page_ = GetU32(e + mdx::kEntOffHeaderPage);
+      t.name_ = ReadText(e + mdx::kEntOffName, mdx::kTagNameLen);
+      if (t.name_.empty()) rc = kErrIndex;
+      if (rc == kOk) rc = LoadTag(t, file_size);
+      if (rc == kOk) rc = Verify(t, dbf);
+      if (rc == kOk) tags_.push_back(std::move(t));
+    }
+  }
+  if (rc != kOk) {
+    Close();
+    return kErrIndex;
+  }
+  return kOk;
+}
+
+int MdxFile::LoadTag(MdxTag& t, uint64_t file_size) {
+  if (t.header_page_ < mdx::kHeaderPages ||
+      uint64_t{t.header_page_} * mdx::kPageSize + block_bytes() > file_size)
+    return kErrIndex;
+  std::vector<uint8_t> b(block_bytes());
+  if (!ReadAllAt(fd_, b.data(), b.size(), uint64_t{t.header_page_} * mdx::kPageSize)) return kErrIndex;
+  t.key_len_ = GetU16(&b[mdx::kTagOffKeyLen]);
+  t.max_keys_ = GetU16(&b[mdx::kTagOffMaxKeys]);
+  t.item_len_ = GetU16(&b[mdx::kTagOffItemLen]);
+  t.unique_ = b[mdx::kTagOffUnique] != 0;
+  t.descending_ = (b[mdx::kTagOffKeyFormat] & mdx::kKeyFormatDescending) != 0;
+  t.expression_ = Upper(Trim(ReadText(&b[mdx::kTagOffExpression], mdx::kExpressionLen)));
+  t.filter_ = Trim(ReadText(&b[mdx::kTagOffFilter], mdx::kExpressionLen));
+  if (b[mdx::kTagOffKeyType] != 'C' || t.key_len_ < 1 || t.key_len_ > static_cast<int>(mdx::kMaxKeyLen) ||
+      t.item_len_ < t.key_len_ + 4 || t.max_keys_ < 4 || t.max_keys_ > MaxKeysFor(block_bytes(), t.item_len_))
+    return kErrIndex;
+  std::vector<bool> seen(static_cast<size_t>(file_size / mdx::kPageSize), false);
+  int leaf_depth = -1;
+  std::string first, last;
+  int root = -1;
+  int rc = LoadNode(t, GetU32(&b[mdx::kTagOffRoot]), 0, leaf_depth, seen, file_size, root, first, last);
+  if (rc != kOk) return rc;
+  t.root_ = root;
+  for (auto& n : t.nodes_) n.dirty = false;
+  t.dirty_.clear();
+  t.header_dirty_ = false;
+  return kOk;
+}
+
+int MdxFile::LoadNode(MdxTag& t, uint32_t page, int depth, int& leaf_depth, std::vector<bool>& seen,
+                      uint64_t file_size, int& node_id, std::string& first, std::string& last) {
+  if (depth > mdx::kMaxDepth || page < mdx::kHeaderPages || page >= page_count_ ||
+      uint64_t{page} * mdx::kPageSize + block_bytes() > file_size || seen[page])
+    return kErrIndex;
+  seen[page] = true;
+  std::vector<uint8_t> b(block_bytes());
+  if (!ReadAllAt(fd_, b.data(), b.size(), uint64_t{page} * mdx::kPageSize)) return kErrIndex;
+  uint32_t count = GetU32(&b[mdx::kNodeOffCount]);
+  if (count > static_cast<uint32_t>(t.max_keys_)) return kErrIndex;
+  size_t trail_at = mdx::kNodeOffItems + count * static_cast<size_t>(t.item_len_);
+  uint32_t trail = GetU32(&b[trail_at]);
+  MdxTag::Node n;
+  n.page = page;
+  n.leaf = trail == 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* item = &b[mdx::kNodeOffItems + i * static_cast<size_t>(t.item_len_)];
+    n.ptrs.push_back(GetU32(item));
+    n.keys.emplace_back(reinterpret_cast<const char*>(item + 4), static_cast<size_t>(t.key_len_));
+  }
+  node_id = static_cast<int>(t.nodes_.size());
+  t.nodes_.push_back(n);
+  if (n.leaf) {
+    if (leaf_depth < 0) leaf_depth = depth;
+    if (leaf_depth != depth || (count == 0 && depth > 0)) return kErrIndex;
+    for (uint32_t i = 0; i < count; ++i) {
+      if (t.count_ > 0 && !t.Less(t.load_key_, t.load_recno_, n.keys[i], n.ptrs[i])) return kErrIndex;
+      t.load_key_ = n.keys[i];
+      t.load_recno_ = n.ptrs[i];
+      ++t.count_;
+    }
+    t.nodes_[static_cast<size_t>(node_id)].prev = t.load_leaf_;
+    if (t.load_leaf_ >= 0) t.nodes_[static_cast<size_t>(t.load_leaf_)].next = node_id;
+    t.load_leaf_ = node_id;
+    if (count > 0) {
+      first = n.keys.front();
+      last = n.keys.back();
+    }
+    return kOk;
+  }
+  if (count == 0) return kErrIndex;
+  n.ptrs.push_back(trail);
+  std::vector<uint32_t> children;
+  for (uint32_t i = 0; i <= count; ++i) {
+    int child = -1;
+    std::string cf, cl;
+    int rc = LoadNode(t, n.ptrs[i], depth + 1, leaf_depth, seen, file_size, child, cf, cl);
+    if (rc != kOk) return rc;
+    // A separator is at least the last key to its left and at most the first
+    // key to its right.
+    if (i < count && t.CompareKeys(n.keys[i], cl) < 0) return kErrIndex;
+    if (i > 0 && t.CompareKeys(n.keys[i - 1], cf) > 0) return kErrIndex;
+    if (i == 0) first = cf;
+    last = cl;
+    children.push_back(static_cast<uint32_t>(child));
+  }
+  t.nodes_[static_cast<size_t>(node_id)].ptrs = std::move(children);
+  return kOk;
+}
+
+int MdxFile::Verify(MdxTag& t, const DbfFile& dbf) const {
+  int f = dbf.FindField(t.expression_);
+  if (f < 0) return kErrIndex;
+  const DbfField& field = dbf.fields()[static_cast<size_t>(f)];
+  if (field.type != 'C' || field.len != t.key_len_) return kErrIndex;
+  t.field_offset_ = field.offset;
+  if (!t.filter_.empty()) return kOk;  // not maintained; the owner rebuilds it
+  if (t.count_ != dbf.record_count()) return kErrIndex;
+  // Every row once, under its current key.
+  std::vector<std::string> key_of(dbf.record_count() + 1);
+  std::vector<bool> present(dbf.record_count() + 1, false);
+  MdxTag::Cursor c;
+  for (bool ok = t.First(c); ok; ok = t.Step(c, 1)) {
+    uint32_t r = t.RecnoAt(c);
+    if (r < 1 || r > dbf.record_count() || present[r]) return kErrIndex;
+    present[r] = true;
+    key_of[r] = t.nodes_[static_cast<size_t>(c.leaf)].keys[c.pos];
+  }
+  std::vector<char> row;
+  for (uint32_t r = 1; r <= dbf.record_count(); ++r) {
+    if (!present[r] || dbf.ReadRecord(r, row) != kOk) return kErrIndex;
+    if (t.KeyOf(row) != key_of[r]) return kErrIndex;
+  }
+  return kOk;
+}
+
+int MdxFile::Insert(const std::vector<char>& record, uint32_t recno) {
+  if (fd_ < 0) return kErrWrite;
+  for (auto& t : tags_) {
+    if (!t.filter_.empty()) continue;
+    InsertTree(t, t.KeyOf(record), recno);
+  }
+  return WriteDirty();
+}
+
+int MdxFile::WriteDirty() {
+  std::vector<uint8_t> b;
+  for (auto& t : tags_) {
+    for (int id : t.dirty_) {
+      MdxTag::Node& n = t.nodes_[static_cast<size_t>(id)];
+      EncodeNode(t, n, b);
+      if (!WriteAllAt(fd_, b.data(), b.size(), uint64_t{n.page} * mdx::kPageSize)) return kErrWrite;
+      n.dirty = false;
+    }
+    t.dirty_.clear();
+    if (t.header_dirty_) {
+      EncodeTagHeader(t, b);
+      if (!WriteAllAt(fd_, b.data(), b.size(), uint64_t{t.header_page_} * mdx::kPageSize)) return kErrWrite;
+      t.header_dirty_ = false;
+    }
+  }
+  if (page_count_ != written_page_count_) {
+    uint8_t pages[4];
+    PutU32(pages, page_count_);
+    if (!WriteAllAt(fd_, pages, 4, mdx::kOffPageCount)) return kErrWrite;
+    written_page_count_ = page_count_;
+  }
+  return kOk;
+}
+
+int MdxFile::Sync() {
+  if (fd_ < 0) return kErrWrite;
+  return ::fdatasync(fd_) == 0 ? kOk : kErrWrite;
+}
+
+}  // namespace platform::dbase

@@ -1,0 +1,356 @@
+// The table layer: files that independent readers accept, the production
+// index kept in key order and found again, damaged indexes reported.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dbase/d4.h"
+#include "testsupport/temp_home.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::dbase::kEof;
+using platform::dbase::kErrIndex;
+using platform::dbase::kNoFile;
+using platform::dbase::kOk;
+
+const Field4Info kFields[] = {
+    {"DATUM", 'C', 16, 0}, {"NUMMER", 'C', 30, 0}, {"DAUER", 'N', 6, 0}, {nullptr, 0, 0, 0}};
+const Tag4Info kTags[] = {{"T_DATE", "DATUM", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+
+void SetText(Field4* f, const std::string& s) {
+  std::memset(f4ptr(f), ' ', f4len(f));
+  std::memcpy(f4ptr(f), s.data(), std::min<size_t>(s.size(), f4len(f)));
+}
+
+std::string GetText(Field4* f) {
+  std::string s(f4ptr(f), f4len(f));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+class DbaseTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = home_.root() / "tables";
+    fs::create_directories(dir_);
+    path_ = (dir_ / "Charges.dbf").string();
+    code_.errorCode = 0;
+    code4initLow(&code_, nullptr, Code4::kVersion, sizeof(Code4), 0);
+  }
+
+  Data4* Create() {
+    code_.accessMode = Code4::kAccessExclusive;
+    Data4* d = d4create(&code_, path_.c_str(), kFields, nullptr);
+    EXPECT_NE(d, nullptr);
+    EXPECT_NE(i4create(d, nullptr, kTags), nullptr);
+    return d;
+  }
+
+  Data4* OpenShared() {
+    code_.accessMode = Code4::kAccessShared;
+    return d4open(&code_, path_.c_str());
+  }
+
+  static void Append(Data4* d, const std::string& datum, const std::string& number, long duration) {
+    ASSERT_EQ(d4appendStart(d, 0), kOk);
+    SetText(d4field(d, "DATUM"), datum);
+    SetText(d4field(d, "NUMMER"), number);
+    c4ltoa45(duration, f4ptr(d4field(d, "DAUER")), static_cast<int>(f4len(d4field(d, "DAUER"))));
+    ASSERT_EQ(d4append(d), kOk);
+    ASSERT_EQ(d4flush(d), kOk);
+  }
+
+  // The DATUM values in the selected order.
+  static std::vector<std::string> Dates(Data4* d) {
+    std::vector<std::string> out;
+    for (int rc = d4top(d); rc == kOk; rc = d4skip(d, 1)) out.push_back(GetText(d4field(d, "DATUM")));
+    return out;
+  }
+
+  std::string MdxPath() const { return (dir_ / "Charges.mdx").string(); }
+
+  testsupport::TempHome home_;
+  fs::path dir_;
+  std::string path_;
+  Code4 code_;
+};
+
+TEST_F(DbaseTableTest, MissingTableAndIndexGiveNoFile) {
+  code_.accessMode = Code4::kAccessShared;
+  EXPECT_EQ(d4open(&code_, path_.c_str()), nullptr);
+  EXPECT_EQ(code_.errorCode.load(), kNoFile);
+  code_.errorCode = 0;
+  code_.accessMode = Code4::kAccessExclusive;
+  Data4* d = d4create(&code_, path_.c_str(), kFields, nullptr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(i4open(d, nullptr), nullptr);
+  EXPECT_EQ(code_.errorCode.load(), kNoFile);
+  EXPECT_EQ(d4field(d, "MSN"), nullptr);
+  EXPECT_EQ(d4top(d), kEof);
+  EXPECT_EQ(d4recCountDo(d), 0);
+  d4close(d);
+  // An existing table is never overwritten by a create.
+  EXPECT_EQ(d4create(&code_, path_.c_str(), kFields, nullptr), nullptr);
+  EXPECT_NE(code_.errorCode.load(), 0);
+}
+
+TEST_F(DbaseTableTest, RowsComeBackInTagOrderAfterReopen) {
+  Data4* d = Create();
+  Append(d, "2004/06/05 12/30", "030111", 60);
+  Append(d, "2003/01/01 08/00", "040222", 5);
+  Append(d, "2005/12/24 18/00", "050333", 3725);
+  Append(d, "2003/01/01 08/00", "060444", 7);
+  d4close(d);
+
+  d = OpenShared();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d4recCountDo(d), 4);
+  // Record order first.
+  EXPECT_EQ(Dates(d), (std::vector<std::string>{"2004/06/05 12/30", "2003/01/01 08/00", "2005/12/24 18/00",
+                                                "2003/01/01 08/00"}));
+  Index4* index = i4open(d, nullptr);
+  ASSERT_NE(index, nullptr);
+  Tag4* tag = i4tag(index, "T_DATE");
+  ASSERT_NE(tag, nullptr);
+  EXPECT_STREQ(t4filter(tag), "");
+  EXPECT_EQ(i4tag(index, "T_DATUM"), nullptr);
+  d4tagSelect(d, tag);
+  std::vector<long> recnos;
+  for (int rc = d4top(d); rc == kOk; rc = d4skip(d, 1)) recnos.push_back(d4recNoLow(d));
+  EXPECT_EQ(recnos, (std::vector<long>{2, 4, 1, 3}));  // equal keys in record order
+  EXPECT_EQ(d4skip(d, 1), kEof);
+  // An append through the open index lands in its place.
+  Append(d, "2004/01/01 00/00", "070555", 1);
+  EXPECT_EQ(d4recNoLow(d), 5);
+  EXPECT_EQ(Dates(d), (std::vector<std::string>{"2003/01/01 08/00", "2003/01/01 08/00", "2004/01/01 00/00",
+                                                "2004/06/05 12/30", "2005/12/24 18/00"}));
+  ASSERT_EQ(d4goLow(d, 3, 1), kOk);
+  EXPECT_EQ(f4int(d4field(d, "DAUER")), 3725);
+  EXPECT_EQ(GetText(d4field(d, "NUMMER")), "050333");
+  EXPECT_EQ(d4goLow(d, 6, 1), kEof);
+  d4close(d);
+}
+
+TEST_F(DbaseTableTest, ManyOutOfOrderAppendsKeepTheTreeConsistent) {
+  Data4* d = Create();
+  // Enough rows for several levels of blocks; keys in a scrambled order.
+  std::vector<std::string> expected;
+  for (int i = 0; i < 3000; ++i) {
+    int k = (i * 7919) % 3000;
+    char datum[17];
+    std::snprintf(datum, sizeof datum, "2004/%02d/%02d %04d", k / 250 + 1, k % 28 + 1, k);
+    Append(d, datum, "1", i);
+    expected.push_back(datum);
+  }
+  d4close(d);
+  std::sort(expected.begin(), expected.end());
+  d = OpenShared();
+  ASSERT_NE(d, nullptr);
+  Index4* index = i4open(d, nullptr);
+  ASSERT_NE(index, nullptr) << code_.errorCode.load();
+  d4tagSelect(d, i4tag(index, "T_DATE"));
+  EXPECT_EQ(Dates(d), expected);
+  d4close(d);
+}
+
+TEST_F(DbaseTableTest, DamagedOrStaleIndexGivesMinus310) {
+  Data4* d = Create();
+  Append(d, "2004/06/05 12/30", "1", 1);
+  Append(d, "2004/06/04 12/30", "2", 2);
+  d4close(d);
+  std::string good = testsupport::ReadFileBytes(MdxPath());
+
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage;
+  };
+  const Case cases[] = {
+      {"truncated", [](std::string& b) { b.resize(1000); }},
+      {"bad version", [](std::string& b) { b[0] = 9; }},
+      {"root out of the file",
+       [](std::string& b) {
+         b[4 * 512] = 0x7f;
+         b[4 * 512 + 3] = 0x7f;
+       }},
+      {"key changed", [](std::string& b) { b[6 * 512 + 8 + 4] = 'X'; }},
+      {"key count too high", [](std::string& b) { b[6 * 512] = static_cast<char>(0xff); }},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = good;
+    c.damage(bytes);
+    testsupport::WriteFileBytes(MdxPath(), bytes);
+    d = OpenShared();
+    ASSERT_NE(d, nullptr);
+    code_.errorCode = 0;
+    EXPECT_EQ(i4open(d, nullptr), nullptr) << c.what;
+    EXPECT_EQ(code_.errorCode.load(), kErrIndex) << c.what;
+    d4close(d);
+  }
+
+  // A row appended without the index makes the index stale.
+  testsupport::WriteFileBytes(MdxPath(), good);
+  d = OpenShared();
+  Append(d, "2001/01/01 00/00", "3", 3);
+  code_.errorCode = 0;
+  EXPECT_EQ(i4open(d, nullptr), nullptr);
+  EXPECT_EQ(code_.errorCode.load(), kErrIndex);
+  // Rebuilt, it lists all three rows.
+  ASSERT_NE(i4create(d, nullptr, kTags), nullptr);
+  d4tagSelect(d, i4tag(i4open(d, nullptr), "T_DATE"));
+  EXPECT_EQ(Dates(d), (std::vector<std::string>{"2001/01/01 00/00", "2004/06/04 12/30", "2004/06/05 12/30"}));
+  d4close(d);
+}
+
+TEST_F(DbaseTableTest, HeaderFlagsTheProductionIndexAndCp850) {
+  d4close(Create());
+  std::string bytes = testsupport::ReadFileBytes(path_);
+  ASSERT_GT(bytes.size(), 32u);
+  EXPECT_EQ(bytes[0], 0x03);
+  EXPECT_EQ(bytes[28], 0x01);
+  EXPECT_EQ(bytes[29], 0x02);
+  EXPECT_EQ(bytes[32 + 31], 0x01);  // DATUM carries a tag
+  EXPECT_EQ(bytes[64 + 31], 0x00);  // NUMMER does not
+  EXPECT_EQ(bytes.back(), 0x1A);
+  std::string mdx = testsupport::ReadFileBytes(MdxPath());
+  ASSERT_GE(mdx.size(), 2048u);
+  EXPECT_EQ(mdx.substr(4, 7), "Charges");
+  EXPECT_EQ(mdx[24], 1);
+  EXPECT_EQ(mdx.substr(544 + 4, 6), "T_DATE");
+}
+
+TEST_F(DbaseTableTest, DeleteMarksAndPackRemoves) {
+  Data4* d = Create();
+  Append(d, "2004/06/05 12/30", "1", 1);
+  Append(d, "2004/06/04 12/30", "2", 2);
+  Append(d, "2004/06/03 12/30", "3", 3);
+  ASSERT_EQ(d4goLow(d, 2, 1), kOk);
+  ASSERT_EQ(d4delete(d), kOk);
+  EXPECT_EQ(d4deleted(d), 1);
+  std::string bytes = testsupport::ReadFileBytes(path_);
+  size_t header = 32 + 3 * 32 + 1, rec = 1 + 16 + 30 + 6;
+  EXPECT_EQ(bytes[header + rec], '*');
+  EXPECT_EQ(bytes[header], ' ');
+  ASSERT_EQ(d4pack(d), kOk);
+  EXPECT_EQ(d4recCountDo(d), 2);
+  d4close(d);
+  d = OpenShared();
+  Index4* index = i4open(d, nullptr);
+  ASSERT_NE(index, nullptr);
+  d4tagSelect(d, i4tag(index, "T_DATE"));
+  EXPECT_EQ(Dates(d), (std::vector<std::string>{"2004/06/03 12/30", "2004/06/05 12/30"}));
+  d4close(d);
+}
+
+TEST_F(DbaseTableTest, ExclusiveOpenExcludesOthers) {
+  d4close(Create());
+  code_.accessMode = Code4::kAccessExclusive;
+  Data4* a = d4open(&code_, path_.c_str());
+  ASSERT_NE(a, nullptr);
+  code_.accessMode = Code4::kAccessShared;
+  EXPECT_EQ(d4open(&code_, path_.c_str()), nullptr);
+  EXPECT_NE(code_.errorCode.load(), 0);
+  d4close(a);
+  code_.errorCode = 0;
+  Data4* b = OpenShared();
+  Data4* c = OpenShared();
+  EXPECT_NE(b, nullptr);
+  EXPECT_NE(c, nullptr);
+  d4close(b);
+  d4close(c);
+}
+
+TEST(DbaseNumberTest, NumbersRightAlignedAndRead) {
+  struct Case {
+    long value;
+    int len;
+    const char* text;
+  };
+  const Case cases[] = {{7, 6, "     7"},   {-42, 6, "   -42"}, {3725, 4, "3725"},
+                        {12345, 4, "****"}, {5, -3, "005"},     {0, 1, "0"}};
+  for (const Case& c : cases) {
+    std::string out(static_cast<size_t>(c.len < 0 ? -c.len : c.len), '?');
+    c4ltoa45(c.value, out.data(), c.len);
+    EXPECT_EQ(out, c.text) << c.value;
+  }
+}
+
+// ogrinfo reads the table on its own.
+std::string RunCapture(const std::string& cmd) {
+  std::string out;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (p == nullptr) return out;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  ::pclose(p);
+  return out;
+}
+
+TEST_F(DbaseTableTest, OgrinfoListsTheRows) {
+  if (std::system("command -v ogrinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "ogrinfo is missing";
+  Data4* d = Create();
+  Append(d, "2004/06/05 12/30", "030\x84", 60);  // CP850 'ä'
+  Append(d, "2004/06/04 12/30", "040", 3725);
+  Append(d, "2004/06/03 12/30", "050", 9);
+  ASSERT_EQ(d4goLow(d, 3, 1), kOk);
+  ASSERT_EQ(d4delete(d), kOk);
+  d4close(d);
+  std::string out = RunCapture("ogrinfo -ro -al '" + path_ + "' 2>&1");
+  EXPECT_NE(out.find("DATUM: String (16.0)"), std::string::npos) << out;
+  EXPECT_NE(out.find("DAUER: Integer (6.0)"), std::string::npos) << out;
+  EXPECT_NE(out.find("DATUM (String) = 2004/06/05 12/30"), std::string::npos) << out;
+  EXPECT_NE(out.find("NUMMER (String) = 030\xc3\xa4"), std::string::npos) << out;
+  EXPECT_NE(out.find("DAUER (Integer) = 3725"), std::string::npos) << out;
+  // The deleted row is not listed.
+  EXPECT_EQ(out.find("2004/06/03"), std::string::npos) << out;
+  size_t listed = 0;
+  for (size_t at = out.find("OGRFeature("); at != std::string::npos; at = out.find("OGRFeature(", at + 1))
+    ++listed;
+  EXPECT_EQ(listed, 2u) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// Two openers of one table (as two processes would be) append at once: the
+// byte-range lock around the header keeps every row.
+class DbaseAppendThreadTest : public DbaseTableTest {};
+
+TEST_F(DbaseAppendThreadTest, TwoOpenersAppendWithoutLosingRows) {
+  d4close(Create());
+  constexpr int kRows = 300;
+  auto writer = [this](char tag) {
+    Data4* d = OpenShared();
+    ASSERT_NE(d, nullptr);
+    for (int i = 0; i < kRows; ++i) Append(d, std::string(1, tag) + std::to_string(i), "1", i);
+    d4close(d);
+  };
+  std::thread a(writer, 'A'), b(writer, 'B');
+  a.join();
+  b.join();
+  Data4* d = OpenShared();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d4recCountDo(d), 2 * kRows);
+  int seen_a = 0, seen_b = 0;
+  for (int rc = d4top(d); rc == kOk; rc = d4skip(d, 1)) {
+    std::string datum = GetText(d4field(d, "DATUM"));
+    seen_a += datum[0] == 'A';
+    seen_b += datum[0] == 'B';
+  }
+  EXPECT_EQ(seen_a, kRows);
+  EXPECT_EQ(seen_b, kRows);
+  d4close(d);
+}
+
+}  // namespace
