@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/output.h"
+
 namespace sim {
 namespace {
 
@@ -71,6 +73,8 @@ void Controller::Indicate(int app, uint8_t command, Bytes params, Bytes data) {
 
 void Controller::OnMessage(int app, const CapiMessage& m) {
   if (!apps_.count(app)) return;
+  platform::TraceLog("quarn-sim: application %d %s %02X %s", app, CapiCommandName(m.command), m.subcommand,
+                     ToHex(m.params).c_str());
   if (m.subcommand == capi::kResp) return;  // answers to our indications need nothing further
   if (m.subcommand != capi::kReq) return;
   ByteReader r(m.params);

@@ -1,6 +1,7 @@
 #include "simulator/device_channel.h"
 
 #include "platform/clock.h"
+#include "platform/output.h"
 
 namespace sim {
 
@@ -49,6 +50,7 @@ void DeviceChannel::OnBytes(const uint8_t* data, size_t size) {
     if (faults_.silent) continue;
     const uint8_t code = message[1];
     Bytes payload(message + 2, message + length);
+    platform::TraceLog("quarn-sim: PC -> device %02X %s", code, ToHex(payload).c_str());
     for (DeviceMessage& m : model_.Handle(code, payload, NowMs())) SendMessage(m.code, m.payload);
     if (model_.TakeRestartRequest()) Restart();
   }
@@ -58,6 +60,7 @@ bool DeviceChannel::SendMessage(uint8_t code, const Bytes& payload) {
   if (!controller_.ChannelOpen() && !controller_.CallUp()) return false;
   Bytes frame;
   if (!codec_.BuildFrameCopy(0xFF, code, payload.data(), payload.size(), frame)) return false;
+  platform::TraceLog("quarn-sim: device -> PC %02X %s", code, ToHex(payload).c_str());
   SendFrame(std::move(frame));
   return true;
 }

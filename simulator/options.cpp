@@ -28,6 +28,7 @@ const char* const kUsage =
     "  --pin-window MS    an identification later than MS after the channel opened gets status 14\n"
     "  --restart-ms MS    how long a restarting device refuses the data channel (default 3000)\n"
     "  --help             this text\n"
+    "With PRAXEL_TRACE set in the environment every CAPI message and device message is traced to stderr.\n"
     "\n"
     "Control commands (one a line, each answered by one line \"OK ...\" or \"ERR ...\"):\n"
     "  ping | save | quit | counters | channel\n"
