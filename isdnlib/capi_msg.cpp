@@ -189,7 +189,7 @@ CapiMsgBuffer CCapiMsg::BuildMessage() const {
   record.DataHandle = p.DataHandle;
   record.Flags = p.Flags;
 
-  CapiMsgBuffer buffer(new (std::nothrow) BYTE[capi::kMessageBufferSize]);
+  CapiMsgBuffer buffer(new (std::nothrow) BYTE[capi::kPutBufferSize]());
   if (!buffer) return nullptr;
   if (CapiCmsgToMessage(&record, buffer.get(), capi::kMessageBufferSize) != kCodecOk) return nullptr;
   return buffer;
@@ -284,7 +284,7 @@ CCapiMsgReqUnknown::CCapiMsgReqUnknown(BYTE command, WORD messageNumber, const B
 CapiMsgBuffer CCapiMsgReqUnknown::BuildMessage() const {
   std::size_t total = 8 + m_Data.GetEncodedSize();
   if (total > capi::kMessageBufferSize) return nullptr;
-  CapiMsgBuffer buffer(new (std::nothrow) BYTE[capi::kMessageBufferSize]);
+  CapiMsgBuffer buffer(new (std::nothrow) BYTE[capi::kPutBufferSize]());
   if (!buffer) return nullptr;
   capi::PutWord(buffer.get(), static_cast<WORD>(total));
   capi::PutWord(buffer.get() + 2, m_wAppId);

@@ -23,6 +23,9 @@ namespace capi {
 
 // Size of the message buffer every built message lives in.
 constexpr std::size_t kMessageBufferSize = 2048;
+// What a built message is allocated with: libcapi20's remote transport reads
+// two bytes past the message and copies DATA_B3 data in right behind it.
+constexpr std::size_t kPutBufferSize = kMessageBufferSize + 2048 + 64;
 
 // CAPI 2.0 commands.
 enum Command : BYTE {
