@@ -420,7 +420,8 @@ bool CLcrFile::Load(const std::string& path) {
     for (uint32_t i = 0; i < static_cast<uint32_t>(kMappedSlots); ++i) remap |= m_SlotMap[i] != i;
     auto cell = [&](std::string value) {
       if (!remap) return value;
-      const long v = std::strtol(value.c_str(), nullptr, 10);
+      long v = std::strtol(value.c_str(), nullptr, 10);
+      if (v == 255) v = 0;
       return std::to_string(v >= 0 && v < kMappedSlots ? m_SlotMap[static_cast<size_t>(v)] : 0);
     };
     for (;;) {

@@ -67,6 +67,20 @@ TEST(LcrFileTest, ProvidersAreGivenPairedSlotsAndCellsFollowThem) {
   EXPECT_EQ(GetField(model.Row(2).szId), "2");  // rows the file does not name keep theirs
 }
 
+TEST(LcrFileTest, CellValue255FollowsSlotZero) {
+  // The second provider for slot 0 moves to slot 2; cells naming 0, and 255
+  // which means the same, follow it.
+  WriteFileBytes(Dir() / "z.lcr",
+                 "[Version]\r\n[Provider]\r\n0\t\tA;\r\n0\t01\tB;\r\n[Time]\r\n### Z\r\n4\t0\t255\t7\t;\r\n");
+  CLcrFile model;
+  ASSERT_TRUE(model.Load((Dir() / "z.lcr").string()));
+  ASSERT_EQ(model.GetProviderList().size(), 2u);
+  EXPECT_EQ(GetField(model.GetProviderList()[1].szSlot), "2");
+  EXPECT_EQ(GetField(model.Row(4).szWeekday[0]), "2");
+  EXPECT_EQ(GetField(model.Row(4).szWeekday[1]), "2");
+  EXPECT_EQ(GetField(model.Row(4).szWeekday[2]), "0");
+}
+
 TEST(LcrFileTest, RoundTripThroughText) {
   CLcrFile model;
   model.SetName("ABCDEFGHIJKLMN");
