@@ -153,7 +153,9 @@ int Compiler::Run(const std::string& path, LcrCompileOutput* output) {
   while (pos < text.size()) {
     size_t end = pos;
     while (end < text.size() && end - pos < kLineChunk && text[end] != '\n') ++end;
-    const bool has_newline = end < text.size() && text[end] == '\n';
+    // A full piece ends before a line end that follows it; that line end is
+    // the next piece.
+    const bool has_newline = end < text.size() && end - pos < kLineChunk && text[end] == '\n';
     if (has_newline) ++end;
     if (!has_newline && end == text.size()) break;
     ++line_;

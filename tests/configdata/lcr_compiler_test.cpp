@@ -213,6 +213,15 @@ TEST(LcrCompilerTest, TreeAndProviderEdges) {
   EXPECT_EQ(c.out.table[lcr_table::kFlagsTimerOffset + 10], 3);
 }
 
+TEST(LcrCompilerTest, LinesAreReadInPiecesOf511Characters) {
+  // 511 characters before the LF: the LF is a piece (and a line) of its own.
+  const std::string line = "030" + std::string(504, ' ') + "\t1;\r";
+  ASSERT_EQ(line.size(), 511u);
+  const auto c = Compile(Dir() / "l.lcr", "[Name]\r\nZEVRIN4;\r\n[Area]\r\n" + line + "\nx;\r\n");
+  EXPECT_EQ(c.rc, kLcrSyntax);
+  EXPECT_EQ(c.messages, "ERROR " + (Dir() / "l.lcr").string() + ",6: line illegal (chars at begin)\n");
+}
+
 TEST(LcrCompilerTest, TreeFull) {
   std::string text = "[Name]\r\nZEVRIN4;\r\n[Area]\r\n";
   // Each 20-digit number below adds up to 20 new nodes.
