@@ -44,7 +44,6 @@ int CSerialPort::Open() {
     } catch (const CPortException&) {
     }
   }
-  if (m_Handshake > kHandshakeRtsCts) return kBadHandshake;
   const int fd = ::open(DeviceName().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return kDeviceFailed;
   ::ioctl(fd, TIOCEXCL);  // not shared
@@ -52,6 +51,12 @@ int CSerialPort::Open() {
   if (::tcgetattr(fd, &tio) != 0) {
     ::close(fd);
     return kReadConfigFailed;
+  }
+  // Checked while the configuration is set up: a device that does not open
+  // reports that first.
+  if (m_Handshake > kHandshakeRtsCts) {
+    ::close(fd);
+    return kBadHandshake;
   }
   // Raw 8N1; reads return each byte as it arrives (the reader polls first).
   ::cfmakeraw(&tio);

@@ -233,6 +233,9 @@ TEST_F(SerialPortThreadTest, OpenFailures) {
   TestSerial missing(1, 19200, 1, false, 0);
   missing.SetDeviceName("/nonexistent/tty");
   EXPECT_EQ(missing.Open(), CSerialPort::kDeviceFailed);
+  TestSerial missing_bad_handshake(1, 19200, 3, false, 0);
+  missing_bad_handshake.SetDeviceName("/nonexistent/tty");
+  EXPECT_EQ(missing_bad_handshake.Open(), CSerialPort::kDeviceFailed);
   TestSerial bad_baud(1, 12345, 0, false, 0);
   bad_baud.SetDeviceName(slave_);
   EXPECT_EQ(bad_baud.Open(), CSerialPort::kWriteConfigFailed);
