@@ -48,6 +48,10 @@ class IConfigDevicePort {
   virtual bool SetHotDialList(const uint8_t* entries, const uint8_t* number_block) = 0;  // 0x85
   // Settings message mode 1 when the device settings changed.
   virtual bool CommitSettings() = 0;  // 0x89
-  // Settings message mode 3 with the four PIN characters.
+  // The PIN the device object holds (the one typed on the Call Through page,
+  // or the one it logged in with).
+  virtual std::string GetPin() const = 0;
+  // Makes `pin` the device object's PIN and sends settings message mode 3
+  // with its four characters.
   virtual bool SendPin(const std::string& pin) = 0;  // 0x89
 };

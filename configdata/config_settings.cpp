@@ -140,7 +140,9 @@ bool CConfigSettings::SaveLcrTextFile() {
 bool CConfigSettings::SendCallThrough() {
   if (m_pPort == nullptr) return false;
   bool ok = SetCtrlMisc();
-  ok = m_pPort->SendPin(m_General.m_strCallThroughPin) && ok;
+  // The PIN the device object holds: the page puts a newly typed one there;
+  // otherwise it is the one the device already knows.
+  ok = m_pPort->SendPin(m_pPort->GetPin()) && ok;
   if (m_bPinOnlyCallThrough) ok = m_pPort->SendPin("") && ok;
   return ok;
 }

@@ -36,6 +36,7 @@ class CVrennYPortBlocks final : public IConfigDevicePort {
   bool IsHotDialBlockMode() const override { return m_Port.IsHotDialBlockMode(); }
   bool SetHotDialList(const uint8_t* entries, const uint8_t* number_block) override;
   bool CommitSettings() override { return m_Port.CommitSettings() == 1; }
+  std::string GetPin() const override { return m_Port.GetStoredPin(); }
   bool SendPin(const std::string& pin) override;
 
  private:

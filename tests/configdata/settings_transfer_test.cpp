@@ -36,6 +36,7 @@ class ScriptedDevice : public IConfigDevicePort {
   std::vector<std::string> ext_served;
   std::vector<uint32_t> ext_waits;
   std::vector<std::string> pins;
+  std::string held_pin;  // the device object's PIN
   int hotdial_sent = 0;
 
   bool GetMsnTable(devicelink::GetMsnAnswer& a) override {
@@ -116,7 +117,9 @@ class ScriptedDevice : public IConfigDevicePort {
   bool CommitSettings() override {
     return Answer(0x89, [] {});
   }
+  std::string GetPin() const override { return held_pin; }
   bool SendPin(const std::string& pin) override {
+    held_pin = pin;
     return Answer(0x89, [&] { pins.push_back(pin); });
   }
 
@@ -287,7 +290,9 @@ TEST_F(SettingsTransferTest, MsnWriteFallsBackToThePortForm) {
 }
 
 TEST_F(SettingsTransferTest, CallThroughIsSentWithItsPin) {
+  // The Call Through page puts a typed PIN into the document and the device object.
   settings_.m_General.SetCallThroughPin("1234");
+  device_.held_pin = "1234";
   settings_.m_bPinOnlyCallThrough = 1;
   settings_.m_Controller.SetCallThrough("4711", "0172");
   ASSERT_TRUE(settings_.SendCallThrough());
@@ -295,6 +300,17 @@ TEST_F(SettingsTransferTest, CallThroughIsSentWithItsPin) {
   EXPECT_EQ(device_.pins, (std::vector<std::string>{"1234", ""}));
   EXPECT_EQ(devicelink::FieldText(device_.misc.call_through_caller), "0172");
   EXPECT_EQ(settings_.m_bModified, 1);  // SetDirty
+  EXPECT_EQ(device_.held_pin, "");
+}
+
+TEST_F(SettingsTransferTest, CallThroughWithoutATypedPinSendsTheDevicesPin) {
+  // Only the numbers were edited: the PIN the device object logged in with is
+  // sent again, not an empty one.
+  device_.held_pin = "9876";
+  settings_.m_Controller.SetCallThrough("4711", "0172");
+  ASSERT_TRUE(settings_.SendCallThrough());
+  EXPECT_EQ(device_.pins, (std::vector<std::string>{"9876"}));
+  EXPECT_EQ(device_.held_pin, "9876");
 }
 
 }  // namespace
