@@ -147,6 +147,10 @@ int CDeviceLink::ProbeIdent() {
 }
 
 int CDeviceLink::WaitCapiReady() {
+  // The probe loads and unloads the library. A channel close the device did
+  // not confirm leaves state 4, which CapiClose skips: shut such a link down
+  // first, so the receive thread never polls an unloaded library.
+  if (m_Capi.GetState() != CCapiApplication::kUnloaded) CapiShutdown();
   const auto t0 = Clock().Now();
   for (;;) {
     if (m_Capi.LoadDll()) {

@@ -144,6 +144,28 @@ TEST_F(DeviceLinkThreadTest, RemoteLinkOverDataB3) {
 
 // The channel never opens: after 15 s the attempt gives up, and nothing of it
 // stays behind (registration released, receive thread and pipe gone).
+// The rebuild between update blocks when the device restarts before it
+// confirms the channel close: the half-open link (state 4) is shut down before
+// the library is probed, and the link comes back.
+TEST_F(DeviceLinkThreadTest, RebuildAfterAnUnconfirmedChannelClose) {
+  ASSERT_EQ(link.Connect(0, 0, 1), 1);
+  device.controller.answerManufacturer = false;
+  EXPECT_EQ(link.CloseCapiChannel(), 0);
+  EXPECT_EQ(link.GetCapiState(), 4u);
+  link.DisconnectRemote();
+  EXPECT_EQ(link.GetCapiState(), 4u);
+  ASSERT_EQ(link.WaitCapiReady(), 1);
+  EXPECT_EQ(link.GetCapiState(), 0u);
+  EXPECT_EQ(fake.releases, 1);
+  device.controller.answerManufacturer = true;
+  EXPECT_EQ(link.ConnectRemote(), 1);
+  EXPECT_EQ(link.ReconnectCapi(), 1);
+  EXPECT_EQ(link.GetCapiState(), 5u);
+  EXPECT_EQ(link.Identify(nullptr, 0, "1234"), 1);
+  link.Close();
+  EXPECT_EQ(link.GetCapiState(), 0u);
+}
+
 TEST_F(DeviceLinkThreadTest, FailedOpenReleasesEverything) {
   device.controller.manufacturerResult = 1;
   EXPECT_EQ(link.Open(1, 0, 1), CDeviceLink::kNoCapiDevice);
