@@ -102,7 +102,14 @@ void CDeviceLink::Close() {
     }
   } else {
     if (m_Capi.GetState() > CCapiApplication::kRunning) CloseCapiChannel();
-    CapiClose();
+    // A channel close the device did not confirm leaves state 4, at which
+    // CapiClose does nothing: the registration would outlive the link and
+    // every later connect would fail.
+    if (m_Capi.GetState() > CCapiApplication::kRunning) {
+      CapiShutdown();
+    } else {
+      CapiClose();
+    }
     ClosePipe();
   }
   OnLinkClosed();

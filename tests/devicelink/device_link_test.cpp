@@ -166,6 +166,21 @@ TEST_F(DeviceLinkThreadTest, RebuildAfterAnUnconfirmedChannelClose) {
   EXPECT_EQ(link.GetCapiState(), 0u);
 }
 
+// A device that no longer confirms the channel close (switched off) must not
+// leave CAPI registered after Close: the next connect opens the link again.
+TEST_F(DeviceLinkThreadTest, CloseWithoutConfirmationReleasesCapi) {
+  ASSERT_EQ(link.Connect(0, 0, 1), 1);
+  device.controller.answerManufacturer = false;
+  link.Close();
+  EXPECT_EQ(link.GetCapiState(), 0u);
+  EXPECT_EQ(fake.releases, 1);
+  EXPECT_FALSE(fake.loaded);
+  EXPECT_FALSE(link.Pipe().IsOpen());
+  device.controller.answerManufacturer = true;
+  ASSERT_EQ(link.Connect(0, 0, 1), 1);
+  EXPECT_EQ(link.Identify(nullptr, 0, "1234"), 1);
+}
+
 TEST_F(DeviceLinkThreadTest, FailedOpenReleasesEverything) {
   device.controller.manufacturerResult = 1;
   EXPECT_EQ(link.Open(1, 0, 1), CDeviceLink::kNoCapiDevice);
