@@ -237,8 +237,14 @@ int CDeviceLink::ReconnectCapi() {
 }
 
 int CDeviceLink::GetExternalDiversion(const std::function<void(int)>& post) {
+  m_ExtDiversionStart = Clock().Now().count();
   return devicelink::RunExternalDiversionRead(
       [this] { return Request(reqGetExternalDiversion, nullptr, 0, kDefaultTimeout); }, post);
+}
+
+int64_t CDeviceLink::SecondsSinceStart() const {
+  const int64_t start = m_ExtDiversionStart.load();
+  return start < 0 ? 0 : (Clock().Now().count() - start) / 1000;
 }
 
 int CDeviceLink::SaveExternalDiversion() {

@@ -181,6 +181,25 @@ TEST_F(DeviceLinkThreadTest, CloseWithoutConfirmationReleasesCapi) {
   EXPECT_EQ(link.Identify(nullptr, 0, "1234"), 1);
 }
 
+// The exchange-forwarding read tells how long it has been running.
+TEST_F(DeviceLinkThreadTest, SecondsSinceStartOfTheForwardingRead) {
+  EXPECT_EQ(link.SecondsSinceStart(), 0);
+  device.handler = [this](const DeviceMessage& m) -> std::vector<DeviceMessage> {
+    if (m.code == reqGetExternalDiversion)
+      return {{static_cast<uint8_t>(reqGetExternalDiversion | 0x40), {0}}};
+    return Answer(m, pin);
+  };
+  ASSERT_EQ(link.Connect(0, 0, 1), 1);
+  const long long t0 = clock.Now().count();
+  std::vector<std::pair<int64_t, long long>> seen;
+  link.GetExternalDiversion(
+      [&](int) { seen.emplace_back(link.SecondsSinceStart(), clock.Now().count() - t0); });
+  ASSERT_FALSE(seen.empty());
+  for (const auto& [seconds, elapsedMs] : seen) EXPECT_EQ(seconds, elapsedMs / 1000);
+  EXPECT_EQ(seen.back().first, 20);
+  link.Close();
+}
+
 TEST_F(DeviceLinkThreadTest, FailedOpenReleasesEverything) {
   device.controller.manufacturerResult = 1;
   EXPECT_EQ(link.Open(1, 0, 1), CDeviceLink::kNoCapiDevice);
