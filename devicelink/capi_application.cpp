@@ -425,7 +425,12 @@ int CCapiApplication::HandleConnectInd(CCapiMessage& m, uint32_t&, uint32_t&) {
     e->plci = m.address;
     e->controller = m.address & 0xFF;
     const uint8_t* calling = m.callingPartyNumber;
-    if (calling) e->callingNumber.assign(calling, calling + 1 + calling[0]);
+    if (calling) {
+      // A struct of 255 bytes or more has a three-byte header (0xFF, u16).
+      const size_t size = calling[0] == 0xFF ? 3 + static_cast<size_t>(calling[1] | calling[2] << 8)
+                                             : 1 + static_cast<size_t>(calling[0]);
+      e->callingNumber.assign(calling, calling + size);
+    }
     e->state = CCapiConnection::kSetUp;
   }
   CCapiMessage resp(GetApplId());

@@ -102,7 +102,14 @@ void CDeviceLink::Close() {
     }
   } else {
     if (m_Capi.GetState() > CCapiApplication::kRunning) CloseCapiChannel();
-    CapiClose();
+    // A channel close the device did not confirm leaves state 4, at which
+    // CapiClose does nothing: the registration would outlive the link and
+    // every later connect would fail.
+    if (m_Capi.GetState() > CCapiApplication::kRunning) {
+      CapiShutdown();
+    } else {
+      CapiClose();
+    }
     ClosePipe();
   }
   OnLinkClosed();
@@ -147,6 +154,10 @@ int CDeviceLink::ProbeIdent() {
 }
 
 int CDeviceLink::WaitCapiReady() {
+  // The probe loads and unloads the library. A channel close the device did
+  // not confirm leaves state 4, which CapiClose skips: shut such a link down
+  // first, so the receive thread never polls an unloaded library.
+  if (m_Capi.GetState() != CCapiApplication::kUnloaded) CapiShutdown();
   const auto t0 = Clock().Now();
   for (;;) {
     if (m_Capi.LoadDll()) {
@@ -226,8 +237,14 @@ int CDeviceLink::ReconnectCapi() {
 }
 
 int CDeviceLink::GetExternalDiversion(const std::function<void(int)>& post) {
+  m_ExtDiversionStart = Clock().Now().count();
   return devicelink::RunExternalDiversionRead(
       [this] { return Request(reqGetExternalDiversion, nullptr, 0, kDefaultTimeout); }, post);
+}
+
+int64_t CDeviceLink::SecondsSinceStart() const {
+  const int64_t start = m_ExtDiversionStart.load();
+  return start < 0 ? 0 : (Clock().Now().count() - start) / 1000;
 }
 
 int CDeviceLink::SaveExternalDiversion() {

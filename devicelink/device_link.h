@@ -15,6 +15,7 @@
 // before the CAPI part and the port go. The sinks outlive it or are detached.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -73,6 +74,9 @@ class CDeviceLink : public CVrennYPort {
 
   // The exchange-forwarding read (4 s pause, request, progress until 20 s).
   int GetExternalDiversion(const std::function<void(int)>& post);
+  // Whole seconds since the start of the running (or last) exchange-forwarding
+  // read; 0 before the first. Any thread.
+  int64_t SecondsSinceStart() const;
   int SaveExternalDiversion();
 
  protected:
@@ -113,6 +117,8 @@ class CDeviceLink : public CVrennYPort {
   devicelink::IDeviceDocument* m_Document = nullptr;
   devicelink::IExternalDiversionSink* m_Diversion = nullptr;
   int m_RemoteConnection = -1;
+  // Clock time (ms) at the start of the exchange-forwarding read; -1 = none yet.
+  std::atomic<int64_t> m_ExtDiversionStart{-1};
   CDeviceObjectIndications m_Indications;
   // Last: its receive thread calls into everything above.
   CapiPart m_Capi;

@@ -18,6 +18,11 @@ class TestApplication : public CCapiApplication {
  public:
   explicit TestApplication(FakeCapi& fake) : CCapiApplication(fake) {}
   ~TestApplication() override { Shutdown(); }
+  Bytes CallingNumberOf(uint32_t plci) {
+    std::lock_guard lock(m_tableLock);
+    const CCapiConnection* e = m_connections.FindByPlci(plci);
+    return e ? e->callingNumber : Bytes{};
+  }
 };
 
 class CapiApplicationTest : public ::testing::Test {
@@ -237,6 +242,30 @@ TEST_F(CapiApplicationThreadTest, RemoteCallComesUpAndClearsDown) {
   app.StopRxThread();
   EXPECT_EQ(app.GetLastReason(), 0x3490);
   EXPECT_FALSE(app.Disconnect(0));
+}
+
+// An incoming call keeps the calling-party struct as it came, also in the
+// long form with the three-byte header at the very end of the message.
+TEST_F(CapiApplicationThreadTest, IncomingCallKeepsTheCallingNumberStruct) {
+  TestApplication app(fake);
+  ASSERT_TRUE(app.Open());
+  const struct {
+    Bytes calling;
+  } cases[] = {{{3, 0x00, 0x80, '7'}}, {{0xFF, 0x00, 0x00}}, {{0xFF, 0x02, 0x00, 0x00, 0x80}}};
+  uint32_t plci = 0x0101;
+  for (const auto& c : cases) {
+    Bytes ind = testsupport::AddressOnly(0x02, 0x82, 7, 3, plci);
+    ind.push_back(0x10);  // CIP value
+    ind.push_back(0x00);
+    ind.push_back(0);  // called party number
+    ind.insert(ind.end(), c.calling.begin(), c.calling.end());
+    ind[0] = static_cast<uint8_t>(ind.size());
+    const size_t before = fake.PutCount();
+    fake.Deliver(ind);
+    ASSERT_TRUE(fake.WaitForPuts(before + 1));  // CONNECT_RESP
+    EXPECT_EQ(app.CallingNumberOf(plci), c.calling);
+    plci += 0x100;
+  }
 }
 
 TEST_F(CapiApplicationThreadTest, RemoteCallWithoutAnswerTimesOut) {

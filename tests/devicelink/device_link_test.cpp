@@ -144,6 +144,62 @@ TEST_F(DeviceLinkThreadTest, RemoteLinkOverDataB3) {
 
 // The channel never opens: after 15 s the attempt gives up, and nothing of it
 // stays behind (registration released, receive thread and pipe gone).
+// The rebuild between update blocks when the device restarts before it
+// confirms the channel close: the half-open link (state 4) is shut down before
+// the library is probed, and the link comes back.
+TEST_F(DeviceLinkThreadTest, RebuildAfterAnUnconfirmedChannelClose) {
+  ASSERT_EQ(link.Connect(0, 0, 1), 1);
+  device.controller.answerManufacturer = false;
+  EXPECT_EQ(link.CloseCapiChannel(), 0);
+  EXPECT_EQ(link.GetCapiState(), 4u);
+  link.DisconnectRemote();
+  EXPECT_EQ(link.GetCapiState(), 4u);
+  ASSERT_EQ(link.WaitCapiReady(), 1);
+  EXPECT_EQ(link.GetCapiState(), 0u);
+  EXPECT_EQ(fake.releases, 1);
+  device.controller.answerManufacturer = true;
+  EXPECT_EQ(link.ConnectRemote(), 1);
+  EXPECT_EQ(link.ReconnectCapi(), 1);
+  EXPECT_EQ(link.GetCapiState(), 5u);
+  EXPECT_EQ(link.Identify(nullptr, 0, "1234"), 1);
+  link.Close();
+  EXPECT_EQ(link.GetCapiState(), 0u);
+}
+
+// A device that no longer confirms the channel close (switched off) must not
+// leave CAPI registered after Close: the next connect opens the link again.
+TEST_F(DeviceLinkThreadTest, CloseWithoutConfirmationReleasesCapi) {
+  ASSERT_EQ(link.Connect(0, 0, 1), 1);
+  device.controller.answerManufacturer = false;
+  link.Close();
+  EXPECT_EQ(link.GetCapiState(), 0u);
+  EXPECT_EQ(fake.releases, 1);
+  EXPECT_FALSE(fake.loaded);
+  EXPECT_FALSE(link.Pipe().IsOpen());
+  device.controller.answerManufacturer = true;
+  ASSERT_EQ(link.Connect(0, 0, 1), 1);
+  EXPECT_EQ(link.Identify(nullptr, 0, "1234"), 1);
+}
+
+// The exchange-forwarding read tells how long it has been running.
+TEST_F(DeviceLinkThreadTest, SecondsSinceStartOfTheForwardingRead) {
+  EXPECT_EQ(link.SecondsSinceStart(), 0);
+  device.handler = [this](const DeviceMessage& m) -> std::vector<DeviceMessage> {
+    if (m.code == reqGetExternalDiversion)
+      return {{static_cast<uint8_t>(reqGetExternalDiversion | 0x40), {0}}};
+    return Answer(m, pin);
+  };
+  ASSERT_EQ(link.Connect(0, 0, 1), 1);
+  const long long t0 = clock.Now().count();
+  std::vector<std::pair<int64_t, long long>> seen;
+  link.GetExternalDiversion(
+      [&](int) { seen.emplace_back(link.SecondsSinceStart(), clock.Now().count() - t0); });
+  ASSERT_FALSE(seen.empty());
+  for (const auto& [seconds, elapsedMs] : seen) EXPECT_EQ(seconds, elapsedMs / 1000);
+  EXPECT_EQ(seen.back().first, 20);
+  link.Close();
+}
+
 TEST_F(DeviceLinkThreadTest, FailedOpenReleasesEverything) {
   device.controller.manufacturerResult = 1;
   EXPECT_EQ(link.Open(1, 0, 1), CDeviceLink::kNoCapiDevice);
