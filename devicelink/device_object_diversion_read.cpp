@@ -1,5 +1,7 @@
 #include "devicelink/device_object_diversion_read.h"
 
+#include <algorithm>
+
 #include "platform/clock.h"
 
 namespace devicelink {
@@ -13,7 +15,7 @@ int RunExternalDiversionRead(const std::function<int()>& request, const std::fun
   if (post) post(progress);
   while (clock.Now() - start < platform::Clock::Duration(20000)) {
     clock.Sleep(platform::Clock::Duration(50));
-    progress += 6;
+    progress = std::min(progress + 6, 100);
     if (post) post(progress);
   }
   return result;

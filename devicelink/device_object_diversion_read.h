@@ -1,7 +1,7 @@
 // The timing of the device object's read of the exchange's call forwardings:
 // 4000 ms pause, the request, then progress reports every 50 ms until 20 s
 // have passed since the start (the device's records arrive meanwhile on the
-// reader thread). Progress values start at 40 and grow by 6 each time, without a cap.
+// reader thread). Progress values start at 40, grow by 6 and are capped at 100.
 //
 // Runs on the calling worker thread; all pauses go through the clock.
 #pragma once

@@ -79,7 +79,7 @@ TEST_F(DeviceLinkSimThreadTest, ConnectIdentifyIndicationsAndClose) {
 }
 
 // The exchange's forwardings read back: the device's records update the
-// forwarding copy and the MSN list; progress grows by 6 without a cap.
+// forwarding copy and the MSN list, progress is capped at 100.
 TEST_F(DeviceLinkSimThreadTest, ExternalDiversionsReadFromTheDevice) {
   Start();
   doc.msn[0] = "4711";
@@ -92,7 +92,7 @@ TEST_F(DeviceLinkSimThreadTest, ExternalDiversionsReadFromTheDevice) {
   link.Close();
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.front(), 40);
-  EXPECT_GT(progress.back(), 100);
+  EXPECT_EQ(progress.back(), 100);
   // The same MSN with the area code in front replaces the text.
   EXPECT_EQ(doc.msn[0], "0304711");
   EXPECT_EQ(doc.modified, 1);

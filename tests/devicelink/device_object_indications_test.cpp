@@ -203,7 +203,7 @@ TEST(DeviceObjectIndicationsNoSinksTest, WithoutSinksNothingIsWritten) {
 
 namespace {
 
-TEST(DeviceObjectDiversionReadTest, TwentySecondsOfProgressGrowingBySixWithoutCap) {
+TEST(DeviceObjectDiversionReadTest, TwentySecondsOfProgressCappedAtHundred) {
   platform::VirtualClock clock;
   platform::ScopedClock scoped(clock);
   long long requestedAt = -1;
@@ -221,8 +221,7 @@ TEST(DeviceObjectDiversionReadTest, TwentySecondsOfProgressGrowingBySixWithoutCa
   EXPECT_EQ(progress[0], 40);
   EXPECT_EQ(progress[1], 46);
   EXPECT_EQ(progress[10], 100);
-  EXPECT_EQ(progress[11], 106);
-  EXPECT_EQ(progress.back(), 40 + 6 * 320);
+  EXPECT_EQ(progress.back(), 100);
 }
 
 }  // namespace
