@@ -311,8 +311,11 @@ bool CCallDatabase::DeleteAll() {
     d4unlock(m_pData);
   }
   ResetError();
-  CloseLocked(true);
-  return true;
+  // A pack that fails leaves every row in the table (marked, but still read
+  // back): that is no success.
+  const bool packed = d4pack(m_pData) == kOk;
+  ResetError();
+  return CloseLocked(false) && packed;
 }
 
 bool CCallDatabase::IsCurrentFormat() {

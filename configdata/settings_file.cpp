@@ -34,6 +34,14 @@ class LockedFile {
     if (fd_ < 0) return missing_ok && errno == ENOENT;
     return ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
   }
+  // An existing file must be writable: the atomic replacement would
+  // otherwise write over a file the user made read-only. A missing file
+  // counts as opened (nothing to lock). Nothing is truncated here.
+  bool OpenForWriting(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) return errno == ENOENT;
+    return ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
   // The whole content of a regular file of at most kMaxFileSize bytes.
   bool ReadAll(std::string& out) const {
     struct stat st {};
@@ -154,7 +162,7 @@ bool CSettings::Save() {
 bool CSettings::SaveAs(const std::string& path) {
   if (m_bModified == 0) return true;
   LockedFile lock;
-  if (path.empty() || !lock.Open(path, true)) return false;
+  if (path.empty() || !lock.OpenForWriting(path)) return false;
   const std::string previous = m_Files.m_strConfiguration;
   m_Files.m_strConfiguration = path;
   CCfgArchive ar;

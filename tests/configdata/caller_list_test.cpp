@@ -3,7 +3,9 @@
 // device reader thread.
 #include "configdata/caller_list.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -224,6 +226,31 @@ TEST_F(CallDatabaseTest, DeleteAllAndTheSink) {
   ASSERT_TRUE(db.DeleteAll());
   EXPECT_EQ(db.GetRecordCount(), 0);
   EXPECT_FALSE(db.Open(""));
+}
+
+TEST_F(CallDatabaseTest, DeleteAllReportsAFailedPack) {
+  CCallDatabase db;
+  ASSERT_TRUE(db.Open(path_));
+  db.AddRecord(CCallRecord(Local(2004, 3, 1, 0, 0, 0), 0, "0301", 0));
+  db.AddRecord(CCallRecord(Local(2004, 3, 2, 0, 0, 0), 0, "0302", 0));
+  {
+    // Another program holds the table's append lock for longer than the pack waits.
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_len = 32;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+    platform::VirtualClock clock;
+    platform::ScopedClock scoped(clock);
+    EXPECT_FALSE(db.DeleteAll());
+    ::close(fd);
+  }
+  EXPECT_FALSE(db.IsOpen());
+  EXPECT_EQ(db.GetRecordCount(), 2);
+  EXPECT_TRUE(db.DeleteAll());
+  EXPECT_EQ(db.GetRecordCount(), 0);
 }
 
 class CallDatabaseThreadTest : public CallDatabaseTest {};

@@ -285,6 +285,22 @@ TEST_F(SettingsFileTest, MissingAndLockedFiles) {
   EXPECT_EQ(s.m_General.m_strCompany, "Andere");
 }
 
+TEST_F(SettingsFileTest, ReadOnlyFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes every file";
+  CSettings first;
+  first.m_General.m_strCompany = "Erste";
+  first.SetDirty();
+  ASSERT_TRUE(first.SaveAs(Path("ro.cfg")));
+  const std::string old_bytes = ReadFileBytes(Path("ro.cfg"));
+  fs::permissions(Path("ro.cfg"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  CSettings s;
+  s.m_General.m_strCompany = "Zweite";
+  s.SetDirty();
+  EXPECT_FALSE(s.SaveAs(Path("ro.cfg")));
+  EXPECT_TRUE(s.IsModified());
+  EXPECT_TRUE(ReadFileBytes(Path("ro.cfg")) == old_bytes);
+}
+
 TEST_F(SettingsFileTest, FailedWriteKeepsTheFlagAndThePath) {
   CSettings s;
   s.SetDirty();
