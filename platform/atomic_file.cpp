@@ -39,6 +39,8 @@ bool AtomicFileWriter::Open(const std::string& path, mode_t mode, bool force_mod
     errno = EINVAL;
     return Fail("bad file name");
   }
+  // A file the user made read-only is not replaced behind their back.
+  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) return Fail("cannot write");
   const auto slash = path.find_last_of('/');
   std::string templ = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "." +
                       path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp-XXXXXX";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -87,6 +88,17 @@ TEST(AtomicFileTest, FailureIsReportedAndOldFileStays) {
   for (const auto& e : fs::directory_iterator(Home()))
     temps += e.path().filename().string().find(".tmp-") != std::string::npos;
   EXPECT_EQ(temps, 0);
+}
+
+TEST(AtomicFileTest, ReadOnlyFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  const fs::path file = Home() / "locked.lcr";
+  testsupport::WriteFileBytes(file, "old");
+  fs::permissions(file, fs::perms::owner_read);
+  std::string error;
+  EXPECT_FALSE(platform::WriteFileAtomic(file.string(), "new", &error));
+  EXPECT_EQ(testsupport::ReadFileBytes(file), "old");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace
