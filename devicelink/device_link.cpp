@@ -124,7 +124,7 @@ int CDeviceLink::CloseCapiChannel() {
 }
 
 int CDeviceLink::Identify(std::string* out, int quiet, const char* pin) {
-  if (quiet) SetQuietOnce();
+  SetQuietOnce(quiet != 0);
   const std::string sent = pin ? std::string(pin).substr(0, 4) : GetStoredPin();
   int status;
   try {

@@ -73,7 +73,7 @@ class CVrennYPort {
   // 1 when the status is 0, else 0 (reported unless quiet).
   int Request(uint8_t code, const uint8_t* payload, uint32_t length, uint32_t timeout_ms,
               uint8_t address = kDeviceAddress, uint32_t wait = 1);
-  void SetQuietOnce() { m_QuietOnce.store(1); }
+  void SetQuietOnce(bool quiet = true) { m_QuietOnce.store(quiet ? 1 : 0); }
   // Code and parsed data of the last completed transaction (requesting thread).
   uint32_t LastAnswerCode() const { return m_LastAnswerCode; }
   const Bytes& LastAnswerData() const { return m_LastAnswerData; }
