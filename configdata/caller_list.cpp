@@ -94,24 +94,11 @@ bool CCallDatabase::BindField(int i) {
 }
 
 bool CCallDatabase::Reopen(char mode) {
-  if (m_pData != nullptr) d4close(m_pData);
-  m_pIndex = nullptr;
-  for (auto& f : m_Fields) f.Unbind();
-  m_pData = tablefiles::OpenWithMode(m_Code, m_szPath, mode);
-  if (m_pData == nullptr) ResetError();
-  return m_pData != nullptr;
+  return tablefiles::Reopen({m_Code, m_pData, m_pIndex, m_Fields, kFieldCount, m_szPath}, mode);
 }
 
 bool CCallDatabase::RebuildIndex() {
-  if (!Reopen(Code4::kAccessExclusive)) return false;
-  if (i4create(m_pData, nullptr, kCallTags) == nullptr) {
-    ResetError();
-    return false;
-  }
-  if (!Reopen(Code4::kAccessShared)) return false;
-  m_pIndex = i4open(m_pData, nullptr);
-  if (m_pIndex == nullptr) ResetError();
-  return m_pIndex != nullptr;
+  return tablefiles::RebuildIndex({m_Code, m_pData, m_pIndex, m_Fields, kFieldCount, m_szPath}, kCallTags);
 }
 
 bool CCallDatabase::Open(const std::string& path) {

@@ -151,6 +151,28 @@ Data4* OpenWithMode(Code4& code, const std::string& path, char mode) {
   return d;
 }
 
+bool Reopen(const TableHandle& t, char mode) {
+  if (t.data != nullptr) d4close(t.data);
+  t.index = nullptr;
+  for (size_t i = 0; i < t.field_count; ++i) t.fields[i].Unbind();
+  t.data = OpenWithMode(t.code, t.path, mode);
+  if (t.data == nullptr) code4clearError(&t.code);
+  return t.data != nullptr;
+}
+
+// Close, reopen exclusive, create the index, close, reopen shared, open it.
+bool RebuildIndex(const TableHandle& t, const Tag4Info* tags) {
+  if (!Reopen(t, Code4::kAccessExclusive)) return false;
+  if (i4create(t.data, nullptr, tags) == nullptr) {
+    code4clearError(&t.code);
+    return false;
+  }
+  if (!Reopen(t, Code4::kAccessShared)) return false;
+  t.index = i4open(t.data, nullptr);
+  if (t.index == nullptr) code4clearError(&t.code);
+  return t.index != nullptr;
+}
+
 }  // namespace tablefiles
 
 // ---- CDbField ----
@@ -327,25 +349,11 @@ int CChargeList::BindFields() {
 }
 
 bool CChargeList::Reopen(char mode) {
-  if (m_pData != nullptr) d4close(m_pData);
-  m_pIndex = nullptr;
-  for (auto& f : m_Fields) f.Unbind();
-  m_pData = tablefiles::OpenWithMode(m_Code, m_szPath, mode);
-  if (m_pData == nullptr) ResetError();
-  return m_pData != nullptr;
+  return tablefiles::Reopen({m_Code, m_pData, m_pIndex, m_Fields, kFieldCount, m_szPath}, mode);
 }
 
-// Close, reopen exclusive, create the index, close, reopen shared, open it.
 bool CChargeList::RebuildIndex() {
-  if (!Reopen(Code4::kAccessExclusive)) return false;
-  if (i4create(m_pData, nullptr, kChargeTags) == nullptr) {
-    ResetError();
-    return false;
-  }
-  if (!Reopen(Code4::kAccessShared)) return false;
-  m_pIndex = i4open(m_pData, nullptr);
-  if (m_pIndex == nullptr) ResetError();
-  return m_pIndex != nullptr;
+  return tablefiles::RebuildIndex({m_Code, m_pData, m_pIndex, m_Fields, kFieldCount, m_szPath}, kChargeTags);
 }
 
 bool CChargeList::OpenTableLocked() {

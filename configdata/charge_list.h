@@ -199,4 +199,20 @@ bool ReplaceWithNew(const std::string& table, const std::string& fresh);
 void RemoveTable(const std::string& table);
 // Opens `path` with the access mode under the engine's open lock.
 Data4* OpenWithMode(Code4& code, const std::string& path, char mode);
+
+// A table held open with its production index and its bound fields.
+struct TableHandle {
+  Code4& code;
+  Data4*& data;
+  Index4*& index;
+  CDbField* fields;
+  size_t field_count;
+  const std::string& path;
+};
+// Closes the table (its fields unbound) and opens it again in `mode`; the
+// engine's error is cleared when that fails.
+bool Reopen(const TableHandle& table, char mode);
+// Builds the production index anew (exclusive open, create, shared open) and
+// opens it.
+bool RebuildIndex(const TableHandle& table, const Tag4Info* tags);
 }  // namespace tablefiles
