@@ -10,7 +10,7 @@ packages=(
   libcapi20-dev libcapi20-3
   libsndfile1-dev libsamplerate0-dev libsecret-1-dev
   fonts-liberation2 locales
-  gdal-bin srecord sox libsox-fmt-all poppler-utils dbus-daemon
+  gdal-bin libdbd-xbase-perl srecord sox libsox-fmt-all poppler-utils dbus-daemon
 )
 
 missing=()

@@ -319,6 +319,27 @@ TEST_F(DbaseTableTest, OgrinfoListsTheRows) {
   EXPECT_EQ(listed, 2u) << out;
 }
 
+// Perl's XBase module, a second independent reader, sees the same rows and
+// the delete mark.
+TEST_F(DbaseTableTest, PerlXBaseReadsTheRows) {
+  if (std::system("perl -MXBase -e 1 >/dev/null 2>&1") != 0) GTEST_SKIP() << "Perl XBase is missing";
+  Data4* d = Create();
+  Append(d, "2004/06/05 12/30", "030", 60);
+  Append(d, "2004/06/04 12/30", "040", 3725);
+  ASSERT_EQ(d4goLow(d, 2, 1), kOk);
+  ASSERT_EQ(d4delete(d), kOk);
+  d4close(d);
+  const std::string script =
+      "my $t = XBase->new(name => $ARGV[0], ignorememo => 1) or die XBase->errstr; "
+      "print join(q(,), $t->field_names), qq(\\n); "
+      "for my $i (0 .. $t->last_record) { my @r = $t->get_record($i, qw(DATUM NUMMER DAUER)); "
+      "print join(q(|), map { defined $_ ? $_ : q() } @r), qq(\\n); }";
+  const std::string out = RunCapture("perl -MXBase -e '" + script + "' '" + path_ + "' 2>&1");
+  EXPECT_NE(out.find("DATUM"), std::string::npos) << out;
+  EXPECT_NE(out.find("0|2004/06/05 12/30|030|60"), std::string::npos) << out;
+  EXPECT_NE(out.find("1|2004/06/04 12/30|040|3725"), std::string::npos) << out;
+}
+
 }  // namespace
 
 namespace {
