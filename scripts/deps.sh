@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libqt6core6 libqt6widgets6 libqt6printsupport6
+  qt6-base-dev libqt6core6 libqt6widgets6 libqt6printsupport6 qt6-svg-dev libqt6svg6
   libcapi20-dev libcapi20-3
   libsndfile1-dev libsamplerate0-dev libsecret-1-dev
   fonts-liberation2 locales
