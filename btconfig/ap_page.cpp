@@ -1,10 +1,14 @@
 #include "btconfig/ap_page.h"
 
+#include <QBoxLayout>
 #include <QCoreApplication>
+#include <QLabel>
 
 #include "btconfig/ap_wizard.h"
 #include "btconfig/message_boxes.h"
+#include "btconfig/pictures.h"
 #include "btconfig/win_message.h"
+#include "platform/codepage.h"
 
 namespace r7 {
 namespace {
@@ -62,6 +66,36 @@ int RunModal(QDialog& dialog) {
 
 void PostCommand(QWidget* target, unsigned command) {
   QCoreApplication::postEvent(target, new WinMessageEvent(WM_COMMAND, command, 0));
+}
+
+void AddPageHeader(QWidget* page, QBoxLayout* layout, unsigned bitmapId, const QString& text) {
+  auto* row = new QHBoxLayout;
+  auto* picture = new QLabel(page);
+  picture->setPixmap(Bitmap(bitmapId));
+  picture->setAlignment(Qt::AlignTop);
+  picture->setObjectName(QStringLiteral("bitmap%1").arg(bitmapId));
+  auto* label = new QLabel(text, page);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  row->addWidget(picture);
+  row->addSpacing(8);
+  row->addWidget(label, 1);
+  layout->addLayout(row);
+}
+
+void Wipe(std::string& text) {
+  volatile char* p = text.data();
+  for (std::size_t i = 0; i < text.size(); ++i) p[i] = 0;
+  text.clear();
+  text.shrink_to_fit();
+}
+
+std::string PasswordBytes(const QString& text) {
+  QByteArray utf8 = text.toUtf8();
+  std::string bytes =
+      platform::Utf8ToCp1252(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+  utf8.fill('\0');
+  return bytes;
 }
 
 }  // namespace r7

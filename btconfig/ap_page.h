@@ -6,9 +6,11 @@
 // UI thread only.
 #pragma once
 
+#include <QBoxLayout>
 #include <QDialog>
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "isdnlib/isdn_notify.h"
@@ -27,6 +29,11 @@ class CApPage : public QWidget {
   bool IsCreated() const { return m_bCreated; }
   // Runs OnInitDialog once, when the page is first shown.
   void EnsureCreated();
+  // The sheet made this page the active one.
+  void Activated() {
+    EnsureCreated();
+    OnSetActive();
+  }
   // Logs the code, then OnUpdatePage.
   LRESULT UpdatePage(WPARAM code, LPARAM value);
   virtual bool OnApply();
@@ -38,6 +45,8 @@ class CApPage : public QWidget {
 
  protected:
   virtual void OnInitDialog() {}
+  // The page becomes the active one (after its OnInitDialog).
+  virtual void OnSetActive() {}
   virtual LRESULT OnUpdatePage(WPARAM, LPARAM) { return 0; }
   // A posted WM_COMMAND to the page.
   virtual void OnCommand(unsigned) {}
@@ -60,5 +69,13 @@ int RunModal(QDialog& dialog);
 
 // A posted WM_COMMAND to a widget.
 void PostCommand(QWidget* target, unsigned command);
+
+// The top of a page: its bitmap beside its explanation.
+void AddPageHeader(QWidget* page, QBoxLayout* layout, unsigned bitmapId, const QString& text);
+
+// Overwrites a text that held a password before it is freed.
+void Wipe(std::string& text);
+// A password-style text to Windows-1252.
+std::string PasswordBytes(const QString& text);
 
 }  // namespace r7

@@ -87,7 +87,7 @@ CApWizard::CApWizard(unsigned captionId, QWidget* parent, int startPage, CBtConf
   connect(m_pApply, &QPushButton::clicked, this, [this] { ApplyPages(); });
   connect(help, &QPushButton::clicked, this, [this] { OnHelp(); });
   connect(m_pTabs, &QTabWidget::currentChanged, this, [this](int index) {
-    if (CApPage* page = Page(index)) page->EnsureCreated();
+    if (CApPage* page = Page(index)) page->Activated();
   });
   resize(560, 500);
 }
@@ -107,8 +107,11 @@ CApPage* CApWizard::ActivePage() const {
 }
 bool CApWizard::SetActivePage(int index) {
   if (index < 0 || index >= PageCount()) return false;
-  m_pTabs->setCurrentIndex(index);
-  if (CApPage* page = Page(index)) page->EnsureCreated();
+  if (m_pTabs->currentIndex() != index) {
+    m_pTabs->setCurrentIndex(index);  // activates the page
+  } else if (CApPage* page = Page(index)) {
+    page->Activated();
+  }
   return true;
 }
 

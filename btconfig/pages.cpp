@@ -1,14 +1,13 @@
 #include "btconfig/pages.h"
 
-#include "btconfig/ap_page.h"
+#include "btconfig/dlg_info.h"
+#include "btconfig/dlg_konfig.h"
+#include "btconfig/dlg_verbindungen.h"
 
 namespace r7 {
 
 std::vector<CApPage*> CreatePages(CApWizard* sheet) {
-  return {new CApPage(sheet, 308, QStringLiteral("Access Point")),
-          new CApPage(sheet, 312, QStringLiteral("Einstellungen")),
-          new CApPage(sheet, 316, QStringLiteral("Verbindungen")),
-          new CApPage(sheet, 300, QStringLiteral("Info"))};
+  return {new CDlgInfo(sheet), new CDlgKonfig(sheet), new CDlgVerbindungen(sheet), new CDlgAbout(sheet)};
 }
 
 }  // namespace r7
