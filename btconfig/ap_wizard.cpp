@@ -89,7 +89,7 @@ CApWizard::CApWizard(unsigned captionId, QWidget* parent, int startPage, CBtConf
   connect(m_pTabs, &QTabWidget::currentChanged, this, [this](int index) {
     if (CApPage* page = Page(index)) page->Activated();
   });
-  resize(560, 500);
+  resize(600, 500);
 }
 
 CApWizard::~CApWizard() {

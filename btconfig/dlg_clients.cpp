@@ -70,16 +70,17 @@ CDlgClients::CDlgClients(QWidget* parent, CApWizard* sheet) : QDialog(parent), m
   // The list's columns and image, then the rows and the accept choice.
   m_pList->setColumnCount(2);
   m_pList->setHeaderLabels({LoadString(IDS_CLIENT), LoadString(IDS_BT_ADDRESS)});
-  m_pList->setColumnWidth(0, 140);
-  m_pList->setColumnWidth(1, 140);
+  m_pList->SetScaledColumnWidth(0, 140);
+  m_pList->SetScaledColumnWidth(1, 140);
   m_pList->setIconSize(QSize(16, 16));
   m_pList->SetHasImageList(true);
   m_pList->setSortingEnabled(true);
   m_pList->sortByColumn(0, Qt::AscendingOrder);
+  m_pList->header()->setSortIndicatorShown(false);
   FillClientList();
   m_nAccept = m_pSheet->m_ApData.m_bAcceptAll != 0 ? 0 : 1;
   m_pAccept->button(m_nAccept)->setChecked(true);
-  resize(380, 340);
+  resize(460, 360);
 }
 
 void CDlgClients::FillClientList() {

@@ -84,6 +84,9 @@ CDlgAbout::CDlgAbout(CApWizard* sheet) : CApPage(sheet, 300, QStringLiteral("Inf
   text->setWordWrap(true);
   layout->addWidget(text, 4, 0, 1, 3);
   layout->setColumnStretch(1, 1);
+  // The content sits in the middle of the page.
+  layout->setRowMinimumHeight(3, 24);
+  layout->setContentsMargins(24, 24, 24, 24);
   layout->setRowStretch(5, 1);
 }
 

@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QToolTip>
+#include <algorithm>
 
 #include "btconfig/ap_page.h"
 #include "btconfig/international.h"
@@ -53,6 +54,14 @@ CTtListCtrl::CTtListCtrl(QWidget* parent) : QTreeWidget(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   header()->setStretchLastSection(false);
   header()->setSectionsMovable(false);
+}
+
+void CTtListCtrl::SetScaledColumnWidth(int column, int width) {
+  // The widths are meant for a font with digits 6 pixels wide; wider fonts
+  // get wider columns, and a header text always fits.
+  const double scale = std::max(1.0, fontMetrics().horizontalAdvance(QStringLiteral("0123456789")) / 60.0);
+  const int title = header()->fontMetrics().horizontalAdvance(headerItem()->text(column)) + 24;
+  setColumnWidth(column, std::max(static_cast<int>(width * scale + 0.5), title));
 }
 
 bool CTtListCtrl::IsTextCut(int row, int column) const {
@@ -138,7 +147,7 @@ void CStatListCtrl::InitColumns() {
   for (int i = 0; i < 9; ++i) {
     head->setText(i, LoadString(columns[i].text));
     head->setTextAlignment(i, columns[i].alignment | Qt::AlignVCenter);
-    setColumnWidth(i, columns[i].width);
+    SetScaledColumnWidth(i, columns[i].width);
   }
 }
 
@@ -224,6 +233,7 @@ const CStatisticsRow* CStatListCtrl::Row(int index) const {
 CClientListCtrl::CClientListCtrl(QWidget* parent) : CTtListCtrl(parent) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   header()->setSectionsClickable(false);
+  header()->setSortIndicatorShown(false);
 }
 
 QPoint CClientListCtrl::KeyboardMenuPosition() const {

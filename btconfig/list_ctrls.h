@@ -26,6 +26,8 @@ class CTtListCtrl : public QTreeWidget {
  public:
   explicit CTtListCtrl(QWidget* parent = nullptr);
   void SetHasImageList(bool has) { m_bHasImageList = has; }
+  // Sets a column width given in pixels of the small dialog font.
+  void SetScaledColumnWidth(int column, int width);
   // The cell text is cut: its width plus the margin reaches the column width.
   bool IsTextCut(int row, int column) const;
   // The tooltip text for the point (viewport coordinates); empty when none.

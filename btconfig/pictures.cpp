@@ -2,7 +2,6 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace r7 {
 namespace {
@@ -69,17 +68,18 @@ QPixmap About() {
   g.setColorAt(1, kBlue);
   p.setPen(Qt::NoPen);
   p.setBrush(g);
-  p.drawEllipse(QRectF(4, 4, 88, 88));
-  p.setPen(QPen(Qt::white, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  QPainterPath rune;
-  rune.moveTo(34, 30);
-  rune.lineTo(62, 56);
-  rune.lineTo(48, 70);
-  rune.lineTo(48, 22);
-  rune.lineTo(62, 36);
-  rune.lineTo(34, 62);
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(rune);
+  p.drawRoundedRect(QRectF(4, 4, 88, 88), 14, 14);
+  // The access point: a box with its antenna and waves, and the name.
+  p.setBrush(Qt::white);
+  p.drawRoundedRect(QRectF(26, 50, 44, 12), 3, 3);
+  p.drawRect(QRectF(46, 30, 4, 20));
+  p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+  Waves(p, QPointF(48, 32), 8, 2);
+  QFont font = p.font();
+  font.setBold(true);
+  font.setPixelSize(16);
+  p.setFont(font);
+  p.drawText(QRectF(4, 66, 88, 22), Qt::AlignCenter, QStringLiteral("R 7"));
   return pm;
 }
 
