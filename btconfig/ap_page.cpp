@@ -2,7 +2,9 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 
 #include "btconfig/ap_wizard.h"
 #include "btconfig/message_boxes.h"
@@ -81,6 +83,20 @@ void AddPageHeader(QWidget* page, QBoxLayout* layout, unsigned bitmapId, const Q
   row->addSpacing(8);
   row->addWidget(label, 1);
   layout->addLayout(row);
+}
+
+DialogButtons AddDialogButtons(QWidget* dialog, QBoxLayout* layout) {
+  DialogButtons b{};
+  b.box = new QDialogButtonBox(dialog);
+  b.ok = b.box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+  b.ok->setObjectName(QStringLiteral("1"));
+  b.ok->setDefault(true);
+  b.cancel = b.box->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+  b.cancel->setObjectName(QStringLiteral("2"));
+  b.help = b.box->addButton(QStringLiteral("Hilfe"), QDialogButtonBox::HelpRole);
+  b.help->setObjectName(QStringLiteral("57670"));
+  layout->addWidget(b.box);
+  return b;
 }
 
 void Wipe(std::string& text) {

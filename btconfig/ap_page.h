@@ -15,6 +15,9 @@
 
 #include "isdnlib/isdn_notify.h"
 
+class QDialogButtonBox;
+class QPushButton;
+
 namespace r7 {
 
 class CApWizard;
@@ -72,6 +75,15 @@ void PostCommand(QWidget* target, unsigned command);
 
 // The top of a page: its bitmap beside its explanation.
 void AddPageHeader(QWidget* page, QBoxLayout* layout, unsigned bitmapId, const QString& text);
+
+// The buttons OK (1), "Abbrechen" (2) and "Hilfe" (ID_HELP) under a dialog.
+struct DialogButtons {
+  QDialogButtonBox* box;
+  QPushButton* ok;
+  QPushButton* cancel;
+  QPushButton* help;
+};
+DialogButtons AddDialogButtons(QWidget* dialog, QBoxLayout* layout);
 
 // Overwrites a text that held a password before it is freed.
 void Wipe(std::string& text);

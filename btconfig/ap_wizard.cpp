@@ -68,24 +68,16 @@ CApWizard::CApWizard(unsigned captionId, QWidget* parent, int startPage, CBtConf
   m_pTabs->setObjectName(QStringLiteral("tabs"));
   for (CApPage* page : CreatePages(this)) m_pTabs->addTab(page, page->TabText());
   layout->addWidget(m_pTabs);
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  ok->setObjectName(QStringLiteral("1"));
-  ok->setDefault(true);
-  QPushButton* cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-  cancel->setObjectName(QStringLiteral("2"));
-  m_pApply = buttons->addButton(QStringLiteral("Ü&bernehmen"), QDialogButtonBox::ApplyRole);
+  DialogButtons buttons = AddDialogButtons(this, layout);
+  m_pApply = buttons.box->addButton(QStringLiteral("Ü&bernehmen"), QDialogButtonBox::ApplyRole);
   m_pApply->setObjectName(QStringLiteral("12321"));
   m_pApply->setEnabled(false);
-  QPushButton* help = buttons->addButton(QStringLiteral("Hilfe"), QDialogButtonBox::HelpRole);
-  help->setObjectName(QString::number(ID_HELP));
-  layout->addWidget(buttons);
-  connect(ok, &QPushButton::clicked, this, [this] {
+  connect(buttons.ok, &QPushButton::clicked, this, [this] {
     if (ApplyPages()) done(QDialog::Accepted);
   });
-  connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+  connect(buttons.cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
   connect(m_pApply, &QPushButton::clicked, this, [this] { ApplyPages(); });
-  connect(help, &QPushButton::clicked, this, [this] { OnHelp(); });
+  connect(buttons.help, &QPushButton::clicked, this, [this] { OnHelp(); });
   connect(m_pTabs, &QTabWidget::currentChanged, this, [this](int index) {
     if (CApPage* page = Page(index)) page->Activated();
   });

@@ -50,21 +50,14 @@ CDlgClients::CDlgClients(QWidget* parent, CApWizard* sheet) : QDialog(parent), m
   m_pList = new CClientListCtrl(this);
   m_pList->setObjectName(QStringLiteral("1006"));
   layout->addWidget(m_pList, 1);
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  ok->setObjectName(QStringLiteral("1"));
-  ok->setDefault(true);
-  QPushButton* cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-  cancel->setObjectName(QStringLiteral("2"));
-  QPushButton* remove = buttons->addButton(QStringLiteral("Client löschen"), QDialogButtonBox::ActionRole);
+  DialogButtons buttons = AddDialogButtons(this, layout);
+  QPushButton* remove =
+      buttons.box->addButton(QStringLiteral("Client löschen"), QDialogButtonBox::ActionRole);
   remove->setObjectName(QStringLiteral("1007"));
-  QPushButton* help = buttons->addButton(QStringLiteral("Hilfe"), QDialogButtonBox::HelpRole);
-  help->setObjectName(QString::number(ID_HELP));
-  layout->addWidget(buttons);
-  connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+  connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOK(); });
+  connect(buttons.cancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(remove, &QPushButton::clicked, this, [this] { OnDeleteClients(); });
-  connect(help, &QPushButton::clicked, this,
+  connect(buttons.help, &QPushButton::clicked, this,
           [this] { m_pSheet->App().WinHelp(kHelpResourceBase + 311, kHelpContext); });
 
   // The list's columns and image, then the rows and the accept choice.

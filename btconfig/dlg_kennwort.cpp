@@ -59,18 +59,10 @@ CDlgKennwort::CDlgKennwort(QWidget* parent, CApWizard* sheet) : QDialog(parent),
   form->addRow(QStringLiteral("Neues Kennwort"), m_pNew);
   form->addRow(QStringLiteral("Neues Kennwort wiederholen"), m_pRepeat);
   layout->addLayout(form);
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  ok->setObjectName(QStringLiteral("1"));
-  ok->setDefault(true);
-  QPushButton* cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-  cancel->setObjectName(QStringLiteral("2"));
-  QPushButton* help = buttons->addButton(QStringLiteral("Hilfe"), QDialogButtonBox::HelpRole);
-  help->setObjectName(QString::number(ID_HELP));
-  layout->addWidget(buttons);
-  connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-  connect(help, &QPushButton::clicked, this,
+  DialogButtons buttons = AddDialogButtons(this, layout);
+  connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOK(); });
+  connect(buttons.cancel, &QPushButton::clicked, this, [this] { reject(); });
+  connect(buttons.help, &QPushButton::clicked, this,
           [this] { m_pSheet->App().WinHelp(kHelpResourceBase + 309, kHelpContext); });
   setMinimumWidth(360);
 }
