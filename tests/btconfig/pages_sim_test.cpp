@@ -1,5 +1,9 @@
 // The pages and dialogs against quarn-sim: what the user changes reaches the
 // access point's stored state, and what it reports reaches the screens.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,6 +11,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdio>
+#include <cstring>
 
 #include "btconfig/dlg_clients.h"
 #include "btconfig/dlg_info.h"
@@ -14,6 +19,7 @@
 #include "btconfig/dlg_verbindungen.h"
 #include "btconfig/list_ctrls.h"
 #include "btconfig/tour.h"
+#include "btconfig/tray_notice.h"
 #include "sheet_fixture.h"
 
 namespace {
@@ -60,6 +66,38 @@ std::string Stats(const std::string& address, int tx, int field, unsigned qualit
          Le(30, 2) + Le(quality, 2) + Le(3, 4) + Le(1, 4) + Le(12000, 4) + Le(11800, 4) + Le(bytesRx, 4) +
          Le(0, 4) + Le(duration, 4);
 }
+
+// The tray program's end of the notice socket, in the test's HOME.
+class TrayListener {
+ public:
+  TrayListener() {
+    const auto dir = std::filesystem::path(std::getenv("HOME")) / "run";
+    std::filesystem::create_directories(dir);
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, r7::TraySocketPath().c_str(), sizeof(address.sun_path) - 1);
+    EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_EQ(listen(fd_, 4), 0);
+  }
+  ~TrayListener() {
+    close(fd_);
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+  // The next notice's bytes, empty while none has come.
+  std::string Take() {
+    int peer = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (peer < 0) return {};
+    char buffer[512];
+    ssize_t n = recv(peer, buffer, sizeof(buffer), 0);
+    close(peer);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 class PagesTest : public SheetTest {
  protected:
@@ -184,6 +222,7 @@ TEST_F(PagesTest, PasswordChangeKeepsTheOnlyListedClients) {
   const std::string pda = Client("\x01\x02\x03\x04\x05\x06", "PDA");
   ASSERT_EQ(sim.Control("set ap.clients " + Hex(pda)), "OK");
   ASSERT_EQ(sim.Control("set ap.settings FFFF00000100"), "OK");
+  TrayListener tray;
   StartSheet();
   ShowSettings();
   r7::SetModalRunner([&](QDialog& dialog) {
@@ -199,6 +238,8 @@ TEST_F(PagesTest, PasswordChangeKeepsTheOnlyListedClients) {
   Button(sheet.get(), "1029")->click();
   EXPECT_EQ(Get("ap.password"), "OK " + Hex("x9"));
   EXPECT_EQ(Get("ap.clients"), "OK " + Hex(pda));
+  // The tray program hears of the change, but not the password.
+  EXPECT_EQ(Hex(tray.Take()), Hex(std::string("\x67\x12\0\0\x87\xD6\x12\0\0\0\0\0", 12)));
   StopSheet();
 }
 
@@ -351,6 +392,69 @@ TEST_F(PagesTest, FeatureTreeFollowsTheFirmware) {
     EXPECT_EQ(profiles, c.profiles) << std::hex << c.firmware;
     EXPECT_EQ(all.filter("Host Controller Interface Version").size(), c.hciLine ? 1 : 0) << c.firmware;
   }
+  StopSheet();
+}
+
+TEST_F(PagesTest, DeviceNameGoesToTheTrayAndTheDeviceOverwritesATypedOne) {
+  StartSim();
+  TrayListener tray;
+  StartSheet();
+  auto* name = Find<QLineEdit>(sheet.get(), "1005");
+  name->clear();
+  QTest::keyClicks(name, "Hof");
+  Button(sheet.get(), "12321")->click();
+  std::string notice;
+  ASSERT_TRUE(PumpUntil([&] { return !(notice = tray.Take()).empty(); }));
+  EXPECT_EQ(Hex(notice), Hex(std::string("\x67\x12\0\0\x88\xD6\x12\0\x03\0\0\0Hof", 15)));
+  // Typed, not applied, and then the device information arrives again.
+  QTest::keyClicks(name, "XYZ");
+  ASSERT_EQ(sheet->m_pAccessPoint->BtRequestConnectionSettings(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return Received(0, r7::kUpdateDeviceInfo) == 2; }));
+  EXPECT_EQ(name->text(), "Hof");
+  StopSheet();
+}
+
+TEST_F(PagesTest, ClientsDialogSendsOnlyWhatChanged) {
+  StartSim();
+  const std::string a = Client("\x01\x01\x01\x01\x01\x01", "Zaun");
+  ASSERT_EQ(sim.Control("set ap.clients " + Hex(a)), "OK");
+  StartSheet();
+  ShowSettings();
+  // The requests the access point saw, counted after a probe that answers.
+  auto requestsAfterProbe = [&] {
+    const int seen = Received(1, r7::kUpdateGlobalSettings);
+    sheet->m_pAccessPoint->BtRequestGlobalSettings();
+    EXPECT_TRUE(PumpUntil([&] { return Received(1, r7::kUpdateGlobalSettings) > seen; }));
+    return sim.Counter("bt");
+  };
+  int choice = 0;  // 0: change nothing, 1: only listed clients
+  int runs = 0;
+  r7::SetModalRunner([&](QDialog& dialog) {
+    ++runs;
+    dialog.show();
+    if (choice == 1) Find<QRadioButton>(&dialog, "1046")->click();
+    Button(&dialog, "1")->click();
+    return r7::IDOK;
+  });
+  const long before = requestsAfterProbe();
+  Button(sheet.get(), "1006")->click();
+  ASSERT_TRUE(PumpUntil([&] { return runs == 1; }));
+  EXPECT_EQ(requestsAfterProbe(), before + 2);  // the table request and the probe
+
+  choice = 1;
+  Button(sheet.get(), "1006")->click();
+  ASSERT_TRUE(PumpUntil([&] { return runs == 2; }));
+  ASSERT_TRUE(WaitForState("ap.settings", "FFFF00000100"));
+  EXPECT_EQ(Get("ap.clients"), "OK " + Hex(a));
+  EXPECT_EQ(requestsAfterProbe(), before + 2 + 4);  // table, settings, table, probe
+
+  // A table that arrives after the page was left opens nothing, then or later.
+  Button(sheet.get(), "1006")->click();
+  ASSERT_TRUE(sheet->SetActivePage(0));
+  ASSERT_TRUE(PumpUntil([&] { return Received(0, r7::kUpdateAddressTable) == 1; }));
+  ASSERT_TRUE(sheet->SetActivePage(1));
+  r7test::PumpPending();
+  EXPECT_EQ(runs, 2);
   StopSheet();
 }
 
