@@ -86,6 +86,9 @@ CApWizard::CApWizard(unsigned captionId, QWidget* parent, int startPage, CBtConf
 
 CApWizard::~CApWizard() {
   CloseSequence();
+  // A sender woken by the close leaves before the mutex goes away.
+  std::unique_lock<std::mutex> lock(m_SendMutex);
+  m_SendCv.wait(lock, [&] { return m_nSendWaiters == 0; });
 }
 
 CApPage* CApWizard::Page(int index) const {
@@ -140,6 +143,7 @@ LRESULT CApWizard::SendMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
   {
     std::lock_guard<std::mutex> lock(m_SendMutex);
     if (m_bClosing) return 0;
+    ++m_nSendWaiters;
   }
   QCoreApplication::postEvent(this, new SentMessageEvent([this, call] {
                                 LRESULT r = WindowProc(call->message, call->wParam, call->lParam);
@@ -150,6 +154,8 @@ LRESULT CApWizard::SendMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
                               }));
   std::unique_lock<std::mutex> lock(m_SendMutex);
   m_SendCv.wait(lock, [&] { return call->done || m_bClosing; });
+  --m_nSendWaiters;
+  m_SendCv.notify_all();
   return call->done ? call->result : 0;
 }
 

@@ -108,6 +108,7 @@ class CApWizard : public QDialog, public CIsdnNotifyWindow {
   std::mutex m_SendMutex;
   std::condition_variable m_SendCv;
   bool m_bClosing = false;  // guarded by m_SendMutex
+  int m_nSendWaiters = 0;   // guarded by m_SendMutex
 };
 
 }  // namespace r7

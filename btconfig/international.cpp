@@ -130,6 +130,11 @@ void CInternational::SetSource(Source source) {
 
 void CInternational::Init() {
   IntlSettings s = m_Source ? m_Source() : IntlSettingsFromLocale(QLocale::system());
+  // Text settings are read with at most 80 characters.
+  for (std::string* text :
+       {&s.s1159, &s.s2359, &s.sTime, &s.sDate, &s.sDecimal, &s.sCurrency, &s.sShortDate}) {
+    if (text->size() > 80) text->resize(80);
+  }
   m_nCountry = s.iCountry != 0 ? s.iCountry : 1;
   m_b24Hour = s.iTime == 1;
   m_strAm = s.s1159;
