@@ -11,7 +11,9 @@
 
 namespace {
 
-constexpr int kNameChars = 10;
+// As many as the compiler takes for a device name, so a loaded and saved
+// model still names its device.
+constexpr int kNameChars = 39;
 constexpr int kRowNameChars = 30;
 constexpr int kMaxRestrictionLines = 8;
 constexpr int kMaxFlagsTimerLines = 65;
@@ -476,6 +478,9 @@ std::string CLcrFile::ToText() {
   t += "[Area]" + e;
   SortList(m_lstArea);
   for (const auto& a : m_lstArea) {
+    // An area without a number routes nothing, and the compiler, whose first
+    // field is the prefix, would take its area number as one.
+    if (GetField(a.szNumber).empty()) continue;
     t += GetField(a.szNumber) + "\t" + GetField(a.szArea) + "\t" + GetField(a.szName) + ";" + e;
   }
   t += "[Provider]" + e;

@@ -105,7 +105,7 @@ TEST(LcrFileTest, RoundTripThroughText) {
 
   CLcrFile back;
   ASSERT_TRUE(back.Load(path.string()));
-  EXPECT_EQ(back.GetName(), "ABCDEFGHIJ");
+  EXPECT_EQ(back.GetName(), "ABCDEFGHIJKLMN");
   ASSERT_EQ(back.GetAreaList().size(), 2u);
   EXPECT_EQ(GetField(back.GetAreaList()[0].szName), "Notruf");  // sorted by area number
   ASSERT_EQ(back.GetProviderList().size(), 3u);
@@ -117,9 +117,13 @@ TEST(LcrFileTest, RoundTripThroughText) {
   EXPECT_EQ(GetField(back.Row(1).szName), "Werktag");
   EXPECT_EQ(GetField(back.Row(1).szWeekday[8]), "2");
   EXPECT_EQ(GetField(back.Row(63).szWeekend[23]), "245");
-  // The text written again is the same, but for the name cut to 10 characters.
-  back.SetName("ABCDEFGHIJKLMN");
+  // The text written again is the same.
   EXPECT_EQ(back.ToText(), ReadFileBytes(path));
+  // A name is kept up to the 39 characters the compiler takes.
+  back.SetName(std::string(45, 'N'));
+  ASSERT_TRUE(back.Save(path.string()));
+  ASSERT_TRUE(back.Load(path.string()));
+  EXPECT_EQ(back.GetName(), std::string(39, 'N'));
 }
 
 TEST(LcrFileTest, SavedModelCompiles) {
@@ -127,11 +131,18 @@ TEST(LcrFileTest, SavedModelCompiles) {
   model.SetName("ZEVRIN4");
   model.AddArea("Berlin", "030", 1);
   model.AddArea("Hamburg", "040", 2);
+  // No number: nothing for the compiler, whose first field is the prefix.
+  model.AddArea("Polizei", "", 5);
   model.AddProvider("Standard", "", "0");
   model.AddProvider("Spar", "01013", "2");
   SetField(model.Row(2).szWeekday[3], "2");
   const fs::path path = Dir() / "Quarn.lcr";
   ASSERT_TRUE(model.Save(path.string()));
+  // What was written reads back as written.
+  CLcrFile back;
+  ASSERT_TRUE(back.Load(path.string()));
+  ASSERT_EQ(back.GetAreaList().size(), 2u);
+  for (const auto& a : back.GetAreaList()) EXPECT_NE(GetField(a.szNumber), "") << GetField(a.szName);
   std::ostringstream messages;
   LcrCompileOutput out;
   ASSERT_EQ(LcrCompile(path.string(), messages, &out), kLcrOk) << messages.str();
@@ -141,6 +152,14 @@ TEST(LcrFileTest, SavedModelCompiles) {
   EXPECT_EQ(out.table.size(), lcr_table::kTreeOffset + 21 * out.node_count);
   EXPECT_EQ(out.node_count, 6u);  // root, 0, 3, 0, 4, 0
   EXPECT_EQ(out.table[lcr_table::kTimeOffset + 2 * 48 + 3], 2);
+
+  // A model loaded and saved again compiles for the device it names.
+  model.SetName("ZEVRIN-BT_AP");
+  ASSERT_TRUE(model.Save(path.string()));
+  ASSERT_TRUE(back.Load(path.string()));
+  ASSERT_TRUE(back.Save(path.string()));
+  ASSERT_EQ(LcrCompile(path.string(), messages, &out), kLcrOk) << messages.str();
+  EXPECT_EQ(out.device_names, std::vector<std::string>{"ZEVRIN-BT_AP"});
 }
 
 TEST(LcrFileTest, BlankNameComesBackEmpty) {
