@@ -67,6 +67,23 @@ TEST(LcrFileTest, ProvidersAreGivenPairedSlotsAndCellsFollowThem) {
   EXPECT_EQ(GetField(model.Row(2).szId), "2");  // rows the file does not name keep theirs
 }
 
+// The compiler takes slots up to 249: a provider finding no free slot up to
+// there is dropped rather than placed where the compile would fail.
+TEST(LcrFileTest, ProvidersAreNeverPlacedBeyondSlot249) {
+  WriteFileBytes(
+      Dir() / "p.lcr",
+      "[Version]\r\n999999;\r\n[Name]\r\nZEVRIN4;\r\n[Provider]\r\n0\t\tStandard;\r\n249\t01\tA;\r\n"
+      "249\t02\tB;\r\n250\t03\tC;\r\n");
+  CLcrFile model;
+  ASSERT_TRUE(model.Load((Dir() / "p.lcr").string()));
+  std::vector<std::string> slots;
+  for (const auto& p : model.GetProviderList()) slots.push_back(GetField(p.szSlot));
+  EXPECT_EQ(slots, (std::vector<std::string>{"0", "249"}));
+  ASSERT_TRUE(model.Save((Dir() / "p.lcr").string()));
+  std::ostringstream messages;
+  EXPECT_EQ(LcrCompile((Dir() / "p.lcr").string(), messages, nullptr), kLcrOk) << messages.str();
+}
+
 TEST(LcrFileTest, CellValue255FollowsSlotZero) {
   // The second provider for slot 0 moves to slot 2; cells naming 0, and 255
   // which means the same, follow it.
