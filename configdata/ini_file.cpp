@@ -184,6 +184,9 @@ bool CIniFile::GetStringBuf(const char* key, char* buffer, size_t size) {
   if (buffer == nullptr || size == 0) return false;
   size_t n = 0;
   while (n < size && buffer[n] != '\0') ++n;
+  // A missing key leaves the buffer as it is: a field that fills the buffer
+  // without a terminator (a "not set" marker) would otherwise lose a byte.
+  if (!HasKey(m_szSection, key)) return n > 0;
   const std::string result = ReadString(m_szSection, key, std::string_view(buffer, n), size);
   result.copy(buffer, result.size());
   buffer[result.size()] = '\0';

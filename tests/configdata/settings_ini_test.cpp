@@ -70,6 +70,7 @@ TEST_F(SettingsIniTest, ImportSetsTheFieldsOfEveryPart) {
   EXPECT_EQ(k.m_nRingLockTime[1], 2u);
   EXPECT_EQ(k.m_bChargePulse16k[1], 1);
   EXPECT_EQ(k.GetCallThroughMsn(), "1234567890123456789");
+  EXPECT_TRUE(k.IsCallThroughCallerEmpty());  // no "CallerID": still not set
   EXPECT_EQ(s.m_General.m_strIntSurname[2], "Keller");
   EXPECT_EQ(s.m_General.m_strCompany, "  Firma  ");
   EXPECT_EQ(s.m_General.m_nFlags, 32768u);
