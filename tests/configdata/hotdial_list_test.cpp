@@ -113,6 +113,32 @@ TEST_F(CHotDialListTest, ExportBytes) {
   EXPECT_FALSE(list.ExportText(Path("no/such/folder/e.txt")));
 }
 
+// The profile value and the text export separate fields by TAB and entries
+// by line ends: a name or vanity holding one must not shift the fields.
+TEST_F(CHotDialListTest, SeparatorsInNamesAndVanitiesRoundTrip) {
+  setenv("PRAXEL_SECRET_BACKEND", "file", 1);
+  CAppProfile profile;
+  profile.InitPaths();
+  CHotDialList list;
+  list.SetEntry(5, "0301", "a\tb\rc");
+  list.SetName(5, "Oma\tund\r\nOpa");
+  EXPECT_EQ(list.GetVanity(5), "A B C");
+  EXPECT_EQ(list.GetName(5), "Oma und  Opa");
+  ASSERT_TRUE(list.ExportText(Path("export.txt")));
+  EXPECT_EQ(list.SaveToProfile(profile), 0);
+  CHotDialList imported, loaded;
+  ASSERT_EQ(imported.ImportText(Path("export.txt")), 0);
+  EXPECT_EQ(imported.LoadFromProfile(profile), 0);
+  ASSERT_EQ(loaded.LoadFromProfile(profile), 0);
+  for (CHotDialList* back : {&imported, &loaded}) {
+    EXPECT_EQ(back->GetNumber(5), "0301");
+    EXPECT_EQ(back->GetVanity(5), "A B C");
+    EXPECT_EQ(back->GetName(5), "Oma und  Opa");
+    EXPECT_EQ(back->GetCount(), 1);
+  }
+  unsetenv("PRAXEL_SECRET_BACKEND");
+}
+
 TEST_F(CHotDialListTest, ImportResults) {
   const struct {
     const char* text;
