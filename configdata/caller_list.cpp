@@ -24,7 +24,9 @@ int PartAt(const std::string& s, size_t pos) {
   return v;
 }
 
-std::time_t SafeTime(std::time_t t) { return CSafeTime(t).GetTime(); }
+std::time_t SafeTime(std::time_t t) {
+  return CSafeTime(t).GetTime();
+}
 
 std::time_t SafeTimeFromParts(int year, int month, int day, int hour, int minute, int second) {
   return CSafeTime(year, month, day, hour, minute, second, -1).GetTime();
@@ -317,7 +319,9 @@ bool CCallDatabase::IsCurrentFormat() {
   d4unlock(m_pData);
   ResetError();
   std::string datum = m_Fields[kDatum].GetText();
-  return !(datum.size() > 3 && datum[3] == '/');
+  // The current form is day first ("01/02/2004 ..."); the old year-first form
+  // has its first '/' at index 4, an unpadded day one at index 3.
+  return !((datum.size() > 3 && datum[3] == '/') || (datum.size() > 4 && datum[4] == '/'));
 }
 
 long CCallDatabase::Upgrade() {

@@ -142,15 +142,18 @@ TEST_F(CallDatabaseTest, FormatCheck) {
   }
   fs::remove(path_);
   fs::remove(dir_ / "Inccall.mdx");
-  MakeTable(path_, kCurrent, {{"1/2/2004 10/00/00", "0", "1", "0", ""}});
-  {
-    CCallDatabase db;
-    ASSERT_TRUE(db.Open(path_));
-    EXPECT_FALSE(db.IsCurrentFormat());
-    db.Close(false);
+  // Not the day-first form written now: upgraded, also with the MSN field.
+  for (const char* datum : {"1/2/2004 10/00/00", "2004/02/01 10:00"}) {
+    MakeTable(path_, kCurrent, {{datum, "0", "1", "0", ""}});
+    {
+      CCallDatabase db;
+      ASSERT_TRUE(db.Open(path_));
+      EXPECT_FALSE(db.IsCurrentFormat()) << datum;
+      db.Close(false);
+    }
+    fs::remove(path_);
+    fs::remove(dir_ / "Inccall.mdx");
   }
-  fs::remove(path_);
-  fs::remove(dir_ / "Inccall.mdx");
   MakeTable(path_, kOld, {});
   CCallDatabase db;
   ASSERT_TRUE(db.Open(path_));
