@@ -161,6 +161,16 @@ TEST_F(SettingsIniTest, ImportedConfigurationPathIsNotWrittenOutsideTheDataFolde
   EXPECT_FALSE(s.Save());
   EXPECT_FALSE(fs::exists(outside));
   EXPECT_TRUE(s.IsModified());
+  // Nor does the profile keep it, so a later run does not take it for the
+  // user's own working file.
+  ASSERT_TRUE(s.SaveToProfile());
+  CSettings later;
+  later.LoadFromProfile();
+  EXPECT_NE(later.m_Files.m_strConfiguration, outside);
+  later.m_Files.m_strConfiguration = outside;
+  later.SetDirty();
+  EXPECT_FALSE(later.Save());
+  EXPECT_FALSE(fs::exists(outside));
   // The user's own choice is written wherever it lies.
   EXPECT_TRUE(s.SaveAs(outside));
   EXPECT_TRUE(fs::exists(outside));
