@@ -52,9 +52,9 @@ void ParseZeitEntry(LCR_TIMEROW& row, std::string_view text) {
   }
 }
 
-void CLcrSettings::Reset() {
+void CLcrSettings::Reset(const CDeviceVersion* version) {
   m_nState = kStateNone;
-  m_Image.Reset();
+  m_Image.Reset(version);
   m_lstProviderNumber.clear();
   m_lstProviderName.clear();
   m_lstProviderPrefix.clear();
