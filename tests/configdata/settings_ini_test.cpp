@@ -112,6 +112,9 @@ TEST_F(SettingsIniTest, KeysCompareWithoutCaseInWindows1252AndUnicodeFiles) {
       {"windows-1252, other case", "[ctrlgeneral]\nGER\xC4TETYP=2,2,2,2\n"},
       {"utf-8 with mark", "\xEF\xBB\xBF[CtrlGeneral]\nGer\xC3\xA4teTyp=2,2,2,2\n"},
       {"utf-16le with mark", Utf16Le("[CtrlGeneral]\nGer\xE4teTyp=2,2,2,2\n")},
+      // What a Linux editor writes: valid UTF-8 with bytes above 0x7F.
+      {"utf-8 without mark", "[CtrlGeneral]\nGer\xC3\xA4teTyp=2,2,2,2\n"},
+      {"windows-1252, invalid as utf-8", "[CtrlGeneral]\nGer\xE4teTyp=2,2,2,2\nName=\xC3\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -44,7 +44,26 @@ TEST(CodePageTest, EveryWindows1252ByteRoundTrips) {
 
 TEST(CodePageTest, MalformedUtf8BecomesFallback) {
   EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");
-  EXPECT_EQ(Utf8ToCp1252("\xFF" "b"), "?b");
+  EXPECT_EQ(Utf8ToCp1252("\xFF"
+                         "b"),
+            "?b");
+}
+
+TEST(CodePageTest, ValidUtf8) {
+  const struct {
+    const char* text;
+    bool valid;
+  } cases[] = {{"plain", true},
+               {"Ger\xC3\xA4t", true},
+               {"\xE2\x82\xAC", true},
+               {"\xF0\x9F\x98\x80", true},
+               {"Ger\xE4t", false},
+               {"\xC3", false},
+               {"\xC0\xAF", false},
+               {"\xED\xA0\x80", false},
+               {"\xF4\x90\x80\x80", false},
+               {"\xFF", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.text;
 }
 
 TEST(CodePageTest, Utf16) {
