@@ -24,9 +24,7 @@ int PartAt(const std::string& s, size_t pos) {
   return v;
 }
 
-std::time_t SafeTime(std::time_t t) {
-  return CSafeTime(t).GetTime();
-}
+std::time_t SafeTime(std::time_t t) { return CSafeTime(t).GetTime(); }
 
 std::time_t SafeTimeFromParts(int year, int month, int day, int hour, int minute, int second) {
   return CSafeTime(year, month, day, hour, minute, second, -1).GetTime();

@@ -44,9 +44,7 @@ TEST(CodePageTest, EveryWindows1252ByteRoundTrips) {
 
 TEST(CodePageTest, MalformedUtf8BecomesFallback) {
   EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");
-  EXPECT_EQ(Utf8ToCp1252("\xFF"
-                         "b"),
-            "?b");
+  EXPECT_EQ(Utf8ToCp1252("\xFF" "b"), "?b");
 }
 
 TEST(CodePageTest, ValidUtf8) {
