@@ -231,3 +231,20 @@ TEST(Pictures, CatalogueParserRefusesFaultyLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The desktop entry installs the committed icon set; it must match the icon
+// the program carries (resources/tools/make_desktop_icons.sh renews it).
+TEST(Pictures, CommittedDesktopIconsMatchTheProgramIcon) {
+  const QString dir = QStringLiteral("../../resources/desktop/icons/hicolor/");
+  for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const QImage img(dir + QStringLiteral("%1x%1/apps/praxel.png").arg(side));
+    EXPECT_EQ(img.size(), QSize(side, side)) << side;
+  }
+  QFile svg(dir + "scalable/apps/praxel.svg");
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  EXPECT_EQ(svg.readAll(), res::ProgramIconSvg());
+}
+
+}  // namespace
