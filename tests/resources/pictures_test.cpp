@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <resources/catalogue.h>
+#include <resources/ids.h>
 #include <resources/resources.h>
 
 #include <QFile>
@@ -98,6 +99,13 @@ TEST(Pictures, EveryNamedIdResolvesAtItsSize) {
     // A picture is never a bitmap and the other way round.
     EXPECT_TRUE((n.as == As::kPicture ? res::Bitmap(n.id) : res::Picture(n.id)).isNull()) << n.id;
   }
+}
+
+TEST(Pictures, NamedConstantsPointAtTheirPictures) {
+  EXPECT_EQ(res::Picture(res::ids::kBanner).size(), QSize(792, 44));
+  EXPECT_EQ(res::Picture(res::ids::kOverview).size(), QSize(330, 320));
+  EXPECT_EQ(res::Bitmap(res::ids::kArrowMask).size(), res::Bitmap(res::ids::kChevronMask).size());
+  EXPECT_EQ(res::Bitmap(res::ids::kInfoGraphic2Mask).size(), QSize(20, 91));
 }
 
 TEST(Pictures, NoIdOutsideTheNamedOnesAndTheIcon) {

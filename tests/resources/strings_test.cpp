@@ -137,7 +137,7 @@ TEST(StringTable, ParserRefusesFaultyLines) {
   EXPECT_TRUE(t.errors[5].startsWith("line 10: "));
 }
 
-TEST(StringTable, FirstLookupsFromManyThreads) {
+TEST(StringTableThreadTest, FirstLookupsFromManyThreads) {
   std::vector<std::thread> threads;
   std::vector<QString> got(8);
   for (size_t i = 0; i < got.size(); ++i) threads.emplace_back([&got, i] { got[i] = res::String(21000); });
