@@ -19,6 +19,16 @@ class CHotDialListTest : public ::testing::Test {
   testsupport::TempHome home_;
 };
 
+// A profile store in the test's home, with secrets in a file.
+struct SecretFileBackend {
+  SecretFileBackend() { setenv("PRAXEL_SECRET_BACKEND", "file", 1); }
+  ~SecretFileBackend() { unsetenv("PRAXEL_SECRET_BACKEND"); }
+};
+struct TestProfile : SecretFileBackend {
+  TestProfile() { store.InitPaths(); }
+  CAppProfile store;
+};
+
 TEST_F(CHotDialListTest, OldFileIsRewrittenInTheNewForm) {
   std::string old(2000, '\0');
   std::memcpy(old.data(), "030123", 6);
@@ -116,9 +126,8 @@ TEST_F(CHotDialListTest, ExportBytes) {
 // The profile value and the text export separate fields by TAB and entries
 // by line ends: a name or vanity holding one must not shift the fields.
 TEST_F(CHotDialListTest, SeparatorsInNamesAndVanitiesRoundTrip) {
-  setenv("PRAXEL_SECRET_BACKEND", "file", 1);
-  CAppProfile profile;
-  profile.InitPaths();
+  TestProfile test_profile;
+  CAppProfile& profile = test_profile.store;
   CHotDialList list;
   list.SetEntry(5, "0301", "a\tb\rc");
   list.SetName(5, "Oma\tund\r\nOpa");
@@ -136,7 +145,6 @@ TEST_F(CHotDialListTest, SeparatorsInNamesAndVanitiesRoundTrip) {
     EXPECT_EQ(back->GetName(5), "Oma und  Opa");
     EXPECT_EQ(back->GetCount(), 1);
   }
-  unsetenv("PRAXEL_SECRET_BACKEND");
 }
 
 TEST_F(CHotDialListTest, ImportResults) {
@@ -178,9 +186,8 @@ TEST_F(CHotDialListTest, ImportReadsEntries) {
 }
 
 TEST_F(CHotDialListTest, ProfileRoundTrip) {
-  setenv("PRAXEL_SECRET_BACKEND", "file", 1);
-  CAppProfile profile;
-  profile.InitPaths();
+  TestProfile test_profile;
+  CAppProfile& profile = test_profile.store;
   CHotDialList list;
   list.SetEntry(1, "0301", "ab");
   list.m_strName[1] = "Name";
@@ -202,7 +209,6 @@ TEST_F(CHotDialListTest, ProfileRoundTrip) {
   EXPECT_EQ(other.GetNumber(4), "666");
   EXPECT_EQ(other.m_strName[4], "only name");
   EXPECT_EQ(other.GetVanity(4), "");
-  unsetenv("PRAXEL_SECRET_BACKEND");
 }
 
 TEST_F(CHotDialListTest, BlockForms) {

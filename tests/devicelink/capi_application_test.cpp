@@ -289,8 +289,6 @@ TEST_F(CapiApplicationThreadTest, RemoteCallWithoutAnswerTimesOut) {
 // A call that came up only part way is cleared before its entry goes, so no
 // ISDN call stays up behind a time-out.
 TEST_F(CapiApplicationThreadTest, TimedOutCallIsClearedByItsPlci) {
-  // Long enough for the receive thread to take the CONNECT_CONF.
-  clock.SetGrace(std::chrono::milliseconds(500));
   CapiTestDevice device(fake);
   const struct {
     bool answerCall;
@@ -299,6 +297,9 @@ TEST_F(CapiApplicationThreadTest, TimedOutCallIsClearedByItsPlci) {
   for (const auto& c : cases) {
     device.answerCall = c.answerCall;
     device.answerB3Active = false;
+    // Real time for the receive thread to take the CONNECT_CONF before the
+    // virtual time-out passes; nothing to wait for without an answer.
+    clock.SetGrace(std::chrono::milliseconds(c.answerCall ? 2000 : 0));
     TestApplication app(fake);
     ASSERT_TRUE(app.Open());
     const size_t first = fake.PutCount();
