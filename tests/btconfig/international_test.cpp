@@ -5,6 +5,8 @@
 
 #include <ctime>
 
+#include "platform/safe_time.h"
+
 namespace {
 
 using r7::CInternational;
@@ -24,15 +26,14 @@ IntlSettings German() {
 }
 
 std::time_t Local(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
+  platform::SystemTime st;
+  st.year = year;
+  st.month = month;
+  st.day = day;
+  st.hour = hour;
+  st.minute = minute;
+  st.second = second;
+  return TimeFromSystemTime(st);
 }
 
 TEST(InternationalTest, DurationsWithGermanSettings) {
