@@ -66,6 +66,9 @@ enum : unsigned {
   VK_F1 = 0x70,
 };
 
+// Dialog results and message box answers.
+enum : int { IDOK = 1, IDCANCEL = 2, IDRETRY = 4, IDYES = 6, IDNO = 7 };
+
 struct Msg {
   unsigned message = 0;
   WPARAM wParam = 0;

@@ -93,6 +93,45 @@ void StopCrossThreadSends(bool stop) {
   Registry().SetStopped(stop);
 }
 
+bool RunOnUiThread(const std::function<void()>& fn) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return false;
+  if (QThread::currentThread() == app->thread()) {
+    fn();
+    return true;
+  }
+  auto state = std::make_shared<SendState>();
+  if (!Registry().Add(state)) return false;
+  // The call object may be dropped unrun (the application ends): its last
+  // copy releases the caller then.
+  struct Release {
+    std::shared_ptr<SendState> s;
+    ~Release() { s->Complete(0); }
+  };
+  std::shared_ptr<Release> release(new Release{state});
+  QMetaObject::invokeMethod(
+      app,
+      [release, fn] {
+        // A released caller has left: its fn must not run any more.
+        {
+          std::lock_guard<std::mutex> lock(release->s->mu);
+          if (release->s->done) return;
+        }
+        fn();
+        release->s->Complete(1);
+      },
+      Qt::QueuedConnection);
+  release.reset();
+  bool ran;
+  {
+    std::unique_lock<std::mutex> lock(state->mu);
+    state->cv.wait(lock, [&] { return state->done; });
+    ran = state->result == 1;
+  }
+  Registry().Remove(state);
+  return ran;
+}
+
 MessageTarget::~MessageTarget() {
   TimerService::Default().StopAll(this);
 }

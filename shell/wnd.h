@@ -16,6 +16,7 @@
 
 #include <QRect>
 #include <QWidget>
+#include <functional>
 
 #include "shell/message.h"
 
@@ -98,9 +99,15 @@ class MessageTarget {
 };
 
 // Stops (true) or allows again (false) sends from other threads: a worker
-// blocked in SendMessage, or sending later, gets 0 at once. The UI thread
-// stops them before it joins workers at exit; tests allow them again.
+// blocked in SendMessage or RunOnUiThread, or calling later, is released at
+// once (0 / false). Called on the UI thread, which stops them before it joins
+// workers at exit; tests allow them again.
 void StopCrossThreadSends(bool stop);
+
+// Runs `fn` on the UI thread: at once on it, else queued there while the
+// caller waits. False (fn not run) when the application ends first or sends
+// are stopped. Any thread.
+bool RunOnUiThread(const std::function<void()>& fn);
 
 template <class Base>
 class CWndT : public Base, public MessageTarget {
@@ -116,8 +123,6 @@ class CWndT : public Base, public MessageTarget {
 };
 
 using CWnd = CWndT<QWidget>;
-
-enum : int { IDOK = 1, IDCANCEL = 2 };
 
 // A dialog: modeless (Create) or modal (DoModal). Enter and Escape on the
 // dialog or its controls call OnOK and OnCancel.
