@@ -123,7 +123,8 @@ void CDesign::DrawTick(QPainter& dc, int n) const {
 void CDesign::DrawRowLines(QPainter& dc, const QRect& rect, int n) const {
   for (int i = 0; i <= n; ++i) {
     if (i == 1) continue;
-    HorizontalLine(dc, rect.x() + 1, shell::RightOf(rect), rect.y() + kRowHeight * (i + 1), m_penWhite);
+    // Up to the frame's right edge, not over it (the frame is already drawn).
+    HorizontalLine(dc, rect.x() + 1, shell::RightOf(rect) - 1, rect.y() + kRowHeight * (i + 1), m_penWhite);
   }
 }
 
@@ -145,6 +146,6 @@ void CDesign::DrawSeparatedPanel(QPainter& dc, std::span<const std::uint8_t> lis
   FillRectExact(dc, rect, m_brushPastel[n]);
   for (int i = 0; i < entries; ++i)
     if (list[i] != 0)
-      HorizontalLine(dc, rect.x() + 1, shell::RightOf(rect), y + kRowHeight * (i + 1), m_penWhite);
+      HorizontalLine(dc, rect.x() + 1, shell::RightOf(rect) - 1, y + kRowHeight * (i + 1), m_penWhite);
   OutlineRect(dc, rect, m_penAccent);
 }

@@ -73,8 +73,10 @@ class MessageTarget {
   // False when no such timer was set.
   bool KillTimer(unsigned id);
 
-  // Shows or hides the window; when that changes its visibility, OnShowWindow
-  // follows. Returns whether it was visible before.
+  // Shows or hides the window; when that changes its own visibility flag,
+  // OnShowWindow follows. Returns whether the flag was set before. As in Qt, a
+  // child is visible with its parent until hidden: a window that starts hidden
+  // (a page) hides itself when it is created.
   bool ShowWindow(bool show);
   // The window's own visibility flag (parents not considered).
   bool IsVisibleFlag() const { return !self_->isHidden(); }
