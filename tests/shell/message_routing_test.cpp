@@ -26,29 +26,27 @@ class Recorder : public Base {
   bool PreTranslateMessage(const Msg& m) override {
     if (m.message == WM_MOUSEMOVE) return false;  // offscreen moves are noise here
     trace_->push_back(std::string(name_) + ".pre " + FormatMessage(m));
-    if (consume_all_ || m.message == consume_) return true;
+    if (m.message == consume_) return true;
     return Base::PreTranslateMessage(m);
   }
   LRESULT WindowProc(const Msg& m) override {
     trace_->push_back(std::string(name_) + ".proc " + FormatMessage(m));
     return Base::WindowProc(m) + 7;
   }
-  void OnOK() { trace_->push_back(std::string(name_) + ".OnOK"); }
-
   void Consume(unsigned message) { consume_ = message; }
-  void ConsumeAll() { consume_all_ = true; }
 
- private:
+ protected:
   const char* name_;
   Trace* trace_;
+
+ private:
   unsigned consume_ = 0;
-  bool consume_all_ = false;
 };
 
 class RecordingDialog : public Recorder<CDialog> {
  public:
   using Recorder<CDialog>::Recorder;
-  void OnOK() override { Recorder<CDialog>::OnOK(); }
+  void OnOK() override { trace_->push_back(std::string(name_) + ".OnOK"); }
 };
 
 // The shell's shape: main dialog, page container, page, a plain control.
