@@ -221,6 +221,11 @@ bool MessageTarget::HandleEvent(QEvent* event) {
   return false;
 }
 
+void MessageTarget::AfterEvent(QEvent* event) {
+  if (event->type() == QEvent::FocusIn) WindowProc(Msg{WM_SETFOCUS, 0, 0, {}});
+  if (event->type() == QEvent::FocusOut) WindowProc(Msg{WM_KILLFOCUS, 0, 0, {}});
+}
+
 unsigned MessageTarget::SetTimer(unsigned id, unsigned elapse_ms) {
   TimerService::Default().Start(this, id, elapse_ms);
   return id;

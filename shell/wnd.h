@@ -95,6 +95,10 @@ class MessageTarget {
 
   // Handles the message and send events; CWndT::event calls it first.
   bool HandleEvent(QEvent* event);
+  // After Qt's own handling: the window gaining or losing the keyboard focus
+  // calls WindowProc with WM_SETFOCUS / WM_KILLFOCUS. A window that ends
+  // itself there uses deleteLater.
+  void AfterEvent(QEvent* event);
 
  private:
   QWidget* self_;
@@ -121,7 +125,12 @@ class CWndT : public Base, public MessageTarget {
   }
 
  protected:
-  bool event(QEvent* e) override { return HandleEvent(e) || Base::event(e); }
+  bool event(QEvent* e) override {
+    if (HandleEvent(e)) return true;
+    const bool handled = Base::event(e);
+    AfterEvent(e);
+    return handled;
+  }
 };
 
 using CWnd = CWndT<QWidget>;

@@ -162,6 +162,30 @@ TEST_F(RoutingTest, ConsumedKeyNeverReachesTheControl) {
   EXPECT_EQ(edit_->text(), "");
 }
 
+TEST_F(RoutingTest, FocusLossReachesTheWindowAndAPostedOneTheHooks) {
+  struct Editor : CWndT<QLineEdit> {
+    using CWndT<QLineEdit>::CWndT;
+    Trace* trace = nullptr;
+    LRESULT WindowProc(const Msg& m) override {
+      trace->push_back("editor.proc " + FormatMessage(m));
+      return 0;
+    }
+  };
+  auto* editor = new Editor(&page_, 1200);
+  editor->trace = &trace_;
+  editor->show();
+  editor->setFocus();
+  QApplication::processEvents();
+  edit_->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(trace_, (Trace{"editor.proc WM_SETFOCUS(0, 0)", "editor.proc WM_KILLFOCUS(0, 0)"}));
+  trace_.clear();
+  editor->PostMessage(WM_KILLFOCUS);
+  Pump();
+  EXPECT_EQ(trace_, (Trace{"page.pre WM_KILLFOCUS(0, 0)", "container.pre WM_KILLFOCUS(0, 0)",
+                           "main.pre WM_KILLFOCUS(0, 0)", "editor.proc WM_KILLFOCUS(0, 0)"}));
+}
+
 TEST_F(RoutingTest, ShowWindowNotifiesOnlyOnAChange) {
   struct Page : CDialog {
     using CDialog::CDialog;
