@@ -6,7 +6,7 @@
 
 using shell::Ltrb;
 
-namespace {
+const CDesign gDesign;
 
 QPen SolidPen(const QColor& c) {
   QPen pen(c);
@@ -14,10 +14,6 @@ QPen SolidPen(const QColor& c) {
   pen.setCosmetic(true);
   return pen;
 }
-
-}  // namespace
-
-const CDesign gDesign;
 
 void FillRectExact(QPainter& dc, const QRect& rect, const QBrush& brush) {
   if (rect.width() > 0 && rect.height() > 0) dc.fillRect(rect, brush);

@@ -126,6 +126,8 @@ class CDesign {
 
 extern const CDesign gDesign;
 
+// A solid pen one pixel wide.
+QPen SolidPen(const QColor& c);
 // Fills [left, right) x [top, bottom) of `rect` with `brush`.
 void FillRectExact(QPainter& dc, const QRect& rect, const QBrush& brush);
 // The outermost pixels of `rect` in `pen`.
