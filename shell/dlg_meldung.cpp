@@ -80,10 +80,13 @@ void DlgMeldung::SetMessage(int type) {
     if (t.info_text != 0 && gpInfoFenster != nullptr) gpInfoFenster->SetText(t.info_text);
     break;
   }
-  // The text ends 27 pixels above the panel's bottom.
+  // The text's rectangle ends 27 pixels above the panel's bottom; a longer
+  // text is drawn on past it (no clipping), so the control reaches down to
+  // the page's bottom.
   const QRect line = gLayout.m_rcLine[0];
-  m_Text.MoveWindow(QRect(line.left(), kTextTop, line.width(),
-                          std::max(0, BottomOf(m_rcPanel) - kTextBottomGap - kTextTop)));
+  m_rcText =
+      Ltrb(line.left(), kTextTop, RightOf(line), std::max(kTextTop, BottomOf(m_rcPanel) - kTextBottomGap));
+  m_Text.MoveWindow(Ltrb(m_rcText.left(), kTextTop, RightOf(m_rcText), gDesign.m_szPage.height()));
   update();
 }
 

@@ -28,6 +28,7 @@ class DlgMeldung : public CPageDialog {
   int GetType() const { return m_nType; }
   int GetReturnPage() const { return m_nReturnPage; }
   const QRect& GetPanel() const { return m_rcPanel; }
+  const QRect& GetTextRect() const { return m_rcText; }
   const QString& GetHeading() const { return m_strHeading; }
   const QString& GetTitle() const { return m_strTitle; }
   const QString& GetText() const { return m_strText; }
@@ -46,6 +47,7 @@ class DlgMeldung : public CPageDialog {
   KStatic m_Title;
   KStatic m_Text;
   QRect m_rcPanel;
+  QRect m_rcText;
   QRect m_rcClient;
   int m_nReturnPage = 1030;
   int m_nAnswer = 1040;

@@ -14,8 +14,8 @@
 namespace shell {
 namespace {
 
-// Where the version is drawn: the bottom left of the picture.
-constexpr QRect kVersionRect = Ltrb(24, 394, 324, 410);
+// Where the version is drawn: the bottom left of the picture, below its rule.
+constexpr QRect kVersionRect = Ltrb(40, 394, 340, 410);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <configdata/config_settings.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 
 #include "shell/design.h"
@@ -120,7 +121,8 @@ void Eingabe::ShowPage(int id, bool by_id) {
         } else {
           page->show();
         }
-        window()->raise();
+        // The main dialog to the top (a platform without windows has no top).
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) window()->raise();
         m_nCurrent = i;
         if (gpMenu != nullptr) gpMenu->MarkSelected(i);
       } else if (t != nullptr) {

@@ -68,7 +68,8 @@ int InfoFenster::ShowText(int id, int append_id) {
   }
   if (!m_bTextVisible) m_bForce = true;
   StartHoldTimer();
-  if (id == m_nShownId && !m_bForce) return 1;
+  // Below 1 is the page text, whatever id is shown now.
+  if (id >= 1 && id == m_nShownId && !m_bForce) return 1;
   m_bTextVisible = true;
   m_strHeading.clear();
   m_strBody.clear();
@@ -190,9 +191,9 @@ void InfoFenster::paintEvent(QPaintEvent*) {
   QRect used;
   p.setFont(look::Font(look::kFontBold));
   p.drawText(area, flags, Shown(m_strHeading), &used);
-  // The body follows 14 pixels lower, or below a heading that wrapped.
-  const int body_top =
-      m_strHeading.isEmpty() ? area.top() : std::max(area.top() + kBodyGap, used.bottom() + 1);
+  // The body follows 14 pixels lower, also without a heading (the note of
+  // 20011 sits there), or below a heading that wrapped.
+  const int body_top = std::max(area.top() + kBodyGap, m_strHeading.isEmpty() ? 0 : used.bottom() + 1);
   p.setFont(look::Font(look::kFontNormal));
   p.drawText(QRect(area.left(), body_top, area.width(), kPanelHeight - body_top), flags, Shown(m_strBody));
   DrawExtras(p);

@@ -33,6 +33,11 @@ void KListEdit::PostToList(WPARAM item, LPARAM subitem) {
 
 bool KListEdit::PreTranslateMessage(const Msg& msg) {
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB) return true;
+  // Enter ends the edit here, before the page's dialog takes it as its OK.
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
+    OnKeyDown(VK_RETURN);
+    return true;
+  }
   if (msg.message == WM_KILLFOCUS) {
     OnKillFocus();
     return true;
