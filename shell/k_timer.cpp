@@ -2,56 +2,9 @@
 
 namespace shell {
 
-// Both kinds of control run the same two timers; only the conditions differ.
-namespace {
-
-struct Timers {
-  MessageTarget* wnd;
-  unsigned& hover;
-  unsigned& poll;
-
-  // The hover timer is the program's one: its end lets the others post.
-  void KillHover() {
-    if (hover == 0) return;
-    wnd->KillTimer(TIMER_HOVER);
-    hover = 0;
-    gbHoverTimerActive = false;
-  }
-  void KillPoll() {
-    if (poll == 0) return;
-    wnd->KillTimer(TIMER_POLL);
-    poll = 0;
-  }
-  // False when another control's timer runs: then poll instead.
-  bool StartHover() {
-    if (gbHoverTimerActive) {
-      if (poll == 0) poll = wnd->SetTimer(TIMER_POLL, kPollMs);
-      return false;
-    }
-    hover = wnd->SetTimer(TIMER_HOVER, kHoverMs);
-    gbHoverTimerActive = true;
-    return true;
-  }
-};
-
-}  // namespace
-
-KTimerButton::KTimerButton(QWidget* parent, int id) : CWndT<QPushButton>(parent, id) {}
-
-KTimerButton::~KTimerButton() {
-  KillTimers();
-}
-
-void KTimerButton::KillTimers() {
-  Timers t{this, m_nHoverTimer, m_nPollTimer};
-  t.KillHover();
-  t.KillPoll();
-}
-
 void KTimerButton::HoverStart() {
   if (m_nState != 0) return;
-  Timers t{this, m_nHoverTimer, m_nPollTimer};
-  if (t.StartHover()) {
+  if (StartHoverTimer()) {
     m_nState = 2;
     ShowHelp();
   }
@@ -60,7 +13,7 @@ void KTimerButton::HoverStart() {
 void KTimerButton::ShowHelp() {
   if (m_nState != 2 || m_nHelpId == 0) return;
   gbHoverHelpShown = true;
-  Timers{this, m_nHoverTimer, m_nPollTimer}.KillPoll();
+  KillPollTimer();
   PostHelpRequest(parentWidget(), m_nHelpId);
 }
 
@@ -71,51 +24,33 @@ void KTimerButton::HoverEnd() {
 }
 
 void KTimerButton::OnTimer(unsigned id) {
-  Timers t{this, m_nHoverTimer, m_nPollTimer};
   if (id == TIMER_HOVER) {
-    t.KillHover();
+    KillHoverTimer();
     ShowHelp();
   } else if (id == TIMER_POLL) {
     if (gbHoverTimerActive) return;
-    t.KillPoll();
-    // The poll started because the hover could not: start it now.
+    KillPollTimer();
+    // The poll ran because the hover could not start: start it now.
     if (m_nState == 0) {
       HoverStart();
     } else {
       ShowHelp();
     }
   } else {
-    CWndT<QPushButton>::OnTimer(id);
+    KHoverTimers<QPushButton>::OnTimer(id);
   }
-}
-
-void KTimerButton::OnShowWindow(bool show) {
-  if (!show) KillTimers();
-}
-
-KTimerWnd::KTimerWnd(QWidget* parent, int id) : CWnd(parent, id) {}
-
-KTimerWnd::~KTimerWnd() {
-  KillTimers();
-}
-
-void KTimerWnd::KillTimers() {
-  Timers t{this, m_nHoverTimer, m_nPollTimer};
-  t.KillHover();
-  t.KillPoll();
 }
 
 void KTimerWnd::HoverStart() {
   if (m_nState != 2) return;
-  Timers t{this, m_nHoverTimer, m_nPollTimer};
-  if (t.StartHover()) ShowHelp();
+  if (StartHoverTimer()) ShowHelp();
 }
 
 void KTimerWnd::ShowHelp() {
   if (m_nHelpId == 0) return;
   if (m_nState == 2) {
     gbHoverHelpShown = true;
-    Timers{this, m_nHoverTimer, m_nPollTimer}.KillPoll();
+    KillPollTimer();
     PostHelpRequest(parentWidget(), m_nHelpId);
   } else if (!gbHoverHelpShown) {
     PostHelpRequest(parentWidget(), kHelpNone);
@@ -123,21 +58,16 @@ void KTimerWnd::ShowHelp() {
 }
 
 void KTimerWnd::OnTimer(unsigned id) {
-  Timers t{this, m_nHoverTimer, m_nPollTimer};
   if (id == TIMER_HOVER) {
-    t.KillHover();
+    KillHoverTimer();
     ShowHelp();
   } else if (id == TIMER_POLL) {
     if (gbHoverTimerActive) return;
-    t.KillPoll();
+    KillPollTimer();
     ShowHelp();
   } else {
-    CWnd::OnTimer(id);
+    KHoverTimers<QWidget>::OnTimer(id);
   }
-}
-
-void KTimerWnd::OnShowWindow(bool show) {
-  if (!show) KillTimers();
 }
 
 }  // namespace shell

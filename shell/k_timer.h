@@ -15,10 +15,51 @@
 
 namespace shell {
 
-class KTimerButton : public CWndT<QPushButton> {
+// The two timers of one control, on the window `Base`.
+template <class Base>
+class KHoverTimers : public CWndT<Base> {
  public:
-  explicit KTimerButton(QWidget* parent = nullptr, int id = 0);
-  ~KTimerButton() override;
+  explicit KHoverTimers(QWidget* parent = nullptr, int id = 0) : CWndT<Base>(parent, id) {}
+  ~KHoverTimers() override { KillTimers(); }
+
+ protected:
+  // The hover timer is the program's one: only one control runs it at a
+  // time. False (and the poll timer started) while another one runs.
+  bool StartHoverTimer() {
+    if (gbHoverTimerActive) {
+      if (m_nPollTimer == 0) m_nPollTimer = this->SetTimer(TIMER_POLL, kPollMs);
+      return false;
+    }
+    m_nHoverTimer = this->SetTimer(TIMER_HOVER, kHoverMs);
+    gbHoverTimerActive = true;
+    return true;
+  }
+  void KillHoverTimer() {
+    if (m_nHoverTimer == 0) return;
+    this->KillTimer(TIMER_HOVER);
+    m_nHoverTimer = 0;
+    gbHoverTimerActive = false;
+  }
+  void KillPollTimer() {
+    if (m_nPollTimer == 0) return;
+    this->KillTimer(TIMER_POLL);
+    m_nPollTimer = 0;
+  }
+  void KillTimers() {
+    KillHoverTimer();
+    KillPollTimer();
+  }
+  void OnShowWindow(bool show) override {
+    if (!show) KillTimers();
+  }
+
+  unsigned m_nHoverTimer = 0;
+  unsigned m_nPollTimer = 0;
+};
+
+class KTimerButton : public KHoverTimers<QPushButton> {
+ public:
+  explicit KTimerButton(QWidget* parent = nullptr, int id = 0) : KHoverTimers<QPushButton>(parent, id) {}
 
   void SetHelpId(int id) { m_nHelpId = id; }
   int GetHelpId() const { return m_nHelpId; }
@@ -30,22 +71,17 @@ class KTimerButton : public CWndT<QPushButton> {
   void ShowHelp();
   // The mouse left: idle, both timers gone.
   void HoverEnd();
-  void KillTimers();
 
   void OnTimer(unsigned id) override;
-  void OnShowWindow(bool show) override;
 
   int m_nState = 0;  // 0 idle, 2 hovering
   int m_nHelpId = 0;
   QRect m_rcWindow;
-  unsigned m_nHoverTimer = 0;
-  unsigned m_nPollTimer = 0;
 };
 
-class KTimerWnd : public CWnd {
+class KTimerWnd : public KHoverTimers<QWidget> {
  public:
-  explicit KTimerWnd(QWidget* parent = nullptr, int id = 0);
-  ~KTimerWnd() override;
+  explicit KTimerWnd(QWidget* parent = nullptr, int id = 0) : KHoverTimers<QWidget>(parent, id) {}
 
   void SetHelpId(int id) { m_nHelpId = id; }
   int GetHelpId() const { return m_nHelpId; }
@@ -55,18 +91,14 @@ class KTimerWnd : public CWnd {
   void HoverStart();
   // Posts the help id in state 2, else -2 unless a hover help is shown.
   void ShowHelp();
-  void KillTimers();
 
   void OnTimer(unsigned id) override;
-  void OnShowWindow(bool show) override;
 
   int m_nState = 1;
   QRect m_rcWindow;
   int m_nHelpId = 0;
   int m_nHelpIdSaved = 0;
   unsigned m_nMessageId = 0;
-  unsigned m_nHoverTimer = 0;
-  unsigned m_nPollTimer = 0;
 };
 
 }  // namespace shell
