@@ -6,7 +6,7 @@
 
 using shell::Ltrb;
 
-namespace {
+const CDesign gDesign;
 
 QPen SolidPen(const QColor& c) {
   QPen pen(c);
@@ -14,10 +14,6 @@ QPen SolidPen(const QColor& c) {
   pen.setCosmetic(true);
   return pen;
 }
-
-}  // namespace
-
-const CDesign gDesign;
 
 void FillRectExact(QPainter& dc, const QRect& rect, const QBrush& brush) {
   if (rect.width() > 0 && rect.height() > 0) dc.fillRect(rect, brush);
@@ -123,7 +119,8 @@ void CDesign::DrawTick(QPainter& dc, int n) const {
 void CDesign::DrawRowLines(QPainter& dc, const QRect& rect, int n) const {
   for (int i = 0; i <= n; ++i) {
     if (i == 1) continue;
-    HorizontalLine(dc, rect.x() + 1, shell::RightOf(rect), rect.y() + kRowHeight * (i + 1), m_penWhite);
+    // Up to the frame's right edge, not over it (the frame is already drawn).
+    HorizontalLine(dc, rect.x() + 1, shell::RightOf(rect) - 1, rect.y() + kRowHeight * (i + 1), m_penWhite);
   }
 }
 
@@ -145,6 +142,6 @@ void CDesign::DrawSeparatedPanel(QPainter& dc, std::span<const std::uint8_t> lis
   FillRectExact(dc, rect, m_brushPastel[n]);
   for (int i = 0; i < entries; ++i)
     if (list[i] != 0)
-      HorizontalLine(dc, rect.x() + 1, shell::RightOf(rect), y + kRowHeight * (i + 1), m_penWhite);
+      HorizontalLine(dc, rect.x() + 1, shell::RightOf(rect) - 1, y + kRowHeight * (i + 1), m_penWhite);
   OutlineRect(dc, rect, m_penAccent);
 }

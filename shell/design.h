@@ -39,8 +39,8 @@ class CDesign {
   // A 12-pixel vertical accent line upward from the panel top (y 93) at tick
   // position n of m_nTickX.
   void DrawTick(QPainter& dc, int n) const;
-  // White lines from left + 1 to right at top + 25 (i + 1) for rows i = 0 to
-  // n, row 1 left out.
+  // White lines from left + 1 to the frame's right edge (right - 1, not over
+  // it) at top + 25 (i + 1) for rows i = 0 to n, row 1 left out.
   void DrawRowLines(QPainter& dc, const QRect& rect, int n) const;
   // A framed panel of `rows` rows at (x, y), colour n, with its row lines.
   void DrawListPanel(QPainter& dc, int x, int y, int rows, int n) const;
@@ -126,6 +126,8 @@ class CDesign {
 
 extern const CDesign gDesign;
 
+// A solid pen one pixel wide.
+QPen SolidPen(const QColor& c);
 // Fills [left, right) x [top, bottom) of `rect` with `brush`.
 void FillRectExact(QPainter& dc, const QRect& rect, const QBrush& brush);
 // The outermost pixels of `rect` in `pen`.

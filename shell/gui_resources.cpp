@@ -7,19 +7,13 @@
 
 #include "platform/system_info.h"
 #include "resources/resources.h"
+#include "shell/design.h"
 
 CGuiResources gGuiResources;
 
 namespace {
 
 constexpr const char* kArialFamily = "Liberation Sans";
-
-QPen SolidPen(const QColor& c) {
-  QPen pen(c);
-  pen.setWidth(1);
-  pen.setCosmetic(true);
-  return pen;
-}
 
 void UnloadAtExit() {
   gGuiResources.Unload();

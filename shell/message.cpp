@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include "shell/thread_fence.h"
 #include "shell/wnd.h"
 
 namespace shell {
@@ -187,6 +188,7 @@ class InputRouter final : public QObject {
 
  protected:
   bool eventFilter(QObject* obj, QEvent* e) override {
+    CrossThreadFence();  // events posted by other threads pass here first
     if (!obj->isWidgetType()) return false;
     Msg msg;
     auto* w = static_cast<QWidget*>(obj);

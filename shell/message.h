@@ -24,6 +24,7 @@ using LRESULT = std::intptr_t;
 // The system message numbers the windows react to.
 enum : unsigned {
   WM_NULL = 0x0000,
+  WM_SETFOCUS = 0x0007,
   WM_KILLFOCUS = 0x0008,
   WM_SHOWWINDOW = 0x0018,
   WM_KEYDOWN = 0x0100,

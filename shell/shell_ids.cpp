@@ -85,8 +85,9 @@ constexpr std::array<MessageInfo, 7> kSelectors{{
     {REQ_MOH_UPDATE, "REQ_MOH_UPDATE"},
 }};
 
-constexpr std::array<MessageInfo, 17> kSystem{{
+constexpr std::array<MessageInfo, 18> kSystem{{
     {WM_NULL, "WM_NULL"},
+    {WM_SETFOCUS, "WM_SETFOCUS"},
     {WM_KILLFOCUS, "WM_KILLFOCUS"},
     {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
     {WM_KEYDOWN, "WM_KEYDOWN"},

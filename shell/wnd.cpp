@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include "shell/thread_fence.h"
 #include "shell/timer_service.h"
 
 namespace shell {
@@ -87,6 +88,56 @@ class SendEvent final : public QEvent {
   std::shared_ptr<SendState> state_;
 };
 
+QEvent::Type CallEventType() {
+  static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+// A call carried to the UI thread. Dropped unrun (the application ends), it
+// releases its caller.
+class CallEvent final : public QEvent {
+ public:
+  CallEvent(std::function<void()> fn, std::shared_ptr<SendState> state)
+      : QEvent(CallEventType()), fn_(std::move(fn)), state_(std::move(state)) {}
+  ~CallEvent() override { state_->Complete(0); }
+
+  void Run() {
+    // A released caller has left: its fn must not run any more.
+    {
+      std::lock_guard<std::mutex> lock(state_->mu);
+      if (state_->done) return;
+    }
+    fn_();
+    state_->Complete(1);
+  }
+
+ private:
+  std::function<void()> fn_;
+  std::shared_ptr<SendState> state_;
+};
+
+class CallReceiver final : public QObject {
+ protected:
+  bool event(QEvent* e) override {
+    CrossThreadFence();
+    if (e->type() != CallEventType()) return QObject::event(e);
+    static_cast<CallEvent*>(e)->Run();
+    return true;
+  }
+};
+
+// The receiver of calls, living on the UI thread; made by the first caller.
+QObject* CallTarget(QCoreApplication* app) {
+  static std::mutex mu;
+  static CallReceiver* receiver = nullptr;
+  std::lock_guard<std::mutex> lock(mu);
+  if (receiver == nullptr) {
+    receiver = new CallReceiver;
+    receiver->moveToThread(app->thread());
+  }
+  return receiver;
+}
+
 }  // namespace
 
 void StopCrossThreadSends(bool stop) {
@@ -102,26 +153,9 @@ bool RunOnUiThread(const std::function<void()>& fn) {
   }
   auto state = std::make_shared<SendState>();
   if (!Registry().Add(state)) return false;
-  // The call object may be dropped unrun (the application ends): its last
-  // copy releases the caller then.
-  struct Release {
-    std::shared_ptr<SendState> s;
-    ~Release() { s->Complete(0); }
-  };
-  std::shared_ptr<Release> release(new Release{state});
-  QMetaObject::invokeMethod(
-      app,
-      [release, fn] {
-        // A released caller has left: its fn must not run any more.
-        {
-          std::lock_guard<std::mutex> lock(release->s->mu);
-          if (release->s->done) return;
-        }
-        fn();
-        release->s->Complete(1);
-      },
-      Qt::QueuedConnection);
-  release.reset();
+  auto* event = new CallEvent(fn, state);
+  CrossThreadFence();
+  QCoreApplication::postEvent(CallTarget(app), event);
   bool ran;
   {
     std::unique_lock<std::mutex> lock(state->mu);
@@ -149,7 +183,9 @@ void MessageTarget::OnTimer(unsigned) {}
 void MessageTarget::OnShowWindow(bool) {}
 
 void MessageTarget::PostMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
-  QCoreApplication::postEvent(self_, new MessageEvent(Msg{message, wParam, lParam, {}}));
+  auto* event = new MessageEvent(Msg{message, wParam, lParam, {}});
+  CrossThreadFence();
+  QCoreApplication::postEvent(self_, event);
 }
 
 LRESULT MessageTarget::SendMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
@@ -158,7 +194,9 @@ LRESULT MessageTarget::SendMessage(unsigned message, WPARAM wParam, LPARAM lPara
   if (QCoreApplication::instance() == nullptr) return 0;
   auto state = std::make_shared<SendState>();
   if (!Registry().Add(state)) return 0;
-  QCoreApplication::postEvent(self_, new SendEvent(msg, state));
+  auto* event = new SendEvent(msg, state);
+  CrossThreadFence();
+  QCoreApplication::postEvent(self_, event);
   LRESULT result;
   {
     std::unique_lock<std::mutex> lock(state->mu);
@@ -170,6 +208,7 @@ LRESULT MessageTarget::SendMessage(unsigned message, WPARAM wParam, LPARAM lPara
 }
 
 bool MessageTarget::HandleEvent(QEvent* event) {
+  CrossThreadFence();
   if (event->type() == MessageEventType()) {
     DispatchMessage(self_, static_cast<MessageEvent*>(event)->msg());
     return true;
@@ -180,6 +219,11 @@ bool MessageTarget::HandleEvent(QEvent* event) {
     return true;
   }
   return false;
+}
+
+void MessageTarget::AfterEvent(QEvent* event) {
+  if (event->type() == QEvent::FocusIn) WindowProc(Msg{WM_SETFOCUS, 0, 0, {}});
+  if (event->type() == QEvent::FocusOut) WindowProc(Msg{WM_KILLFOCUS, 0, 0, {}});
 }
 
 unsigned MessageTarget::SetTimer(unsigned id, unsigned elapse_ms) {

@@ -73,8 +73,10 @@ class MessageTarget {
   // False when no such timer was set.
   bool KillTimer(unsigned id);
 
-  // Shows or hides the window; when that changes its visibility, OnShowWindow
-  // follows. Returns whether it was visible before.
+  // Shows or hides the window; when that changes its own visibility flag,
+  // OnShowWindow follows. Returns whether the flag was set before. As in Qt, a
+  // child is visible with its parent until hidden: a window that starts hidden
+  // (a page) hides itself when it is created.
   bool ShowWindow(bool show);
   // The window's own visibility flag (parents not considered).
   bool IsVisibleFlag() const { return !self_->isHidden(); }
@@ -93,6 +95,10 @@ class MessageTarget {
 
   // Handles the message and send events; CWndT::event calls it first.
   bool HandleEvent(QEvent* event);
+  // After Qt's own handling: the window gaining or losing the keyboard focus
+  // calls WindowProc with WM_SETFOCUS / WM_KILLFOCUS. A window that ends
+  // itself there uses deleteLater.
+  void AfterEvent(QEvent* event);
 
  private:
   QWidget* self_;
@@ -119,7 +125,12 @@ class CWndT : public Base, public MessageTarget {
   }
 
  protected:
-  bool event(QEvent* e) override { return HandleEvent(e) || Base::event(e); }
+  bool event(QEvent* e) override {
+    if (HandleEvent(e)) return true;
+    const bool handled = Base::event(e);
+    AfterEvent(e);
+    return handled;
+  }
 };
 
 using CWnd = CWndT<QWidget>;

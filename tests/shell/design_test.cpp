@@ -115,9 +115,9 @@ TEST(DesignTest, RowLinesLeaveOutTheSecondRow) {
   const QRgb white = qRgb(255, 255, 255);
   for (int dy : {25, 75, 100}) {
     EXPECT_EQ(image.pixel(23, 11 + dy), white) << dy;
-    EXPECT_EQ(image.pixel(406, 11 + dy), white) << dy;
-    EXPECT_EQ(image.pixel(22, 11 + dy), kBackground) << "lines start at left + 1";
-    EXPECT_EQ(image.pixel(407, 11 + dy), kBackground) << "and end before right";
+    EXPECT_EQ(image.pixel(405, 11 + dy), white) << dy;
+    EXPECT_EQ(image.pixel(22, 11 + dy), kBackground) << "lines start inside the frame's left edge";
+    EXPECT_EQ(image.pixel(406, 11 + dy), kBackground) << "and leave its right edge whole";
   }
   for (int dy : {50, 125, 24, 26}) EXPECT_EQ(image.pixel(200, 11 + dy), kBackground) << dy;
 }

@@ -66,7 +66,7 @@ TEST(FileDialogTest, CancelReturnsTwoAndLeavesThePath) {
   EXPECT_EQ(dlg.GetPathName(), "/tmp/first.cfg");
 }
 
-TEST(FileDialogTest, WorkerThreadsDialogRunsOnTheUiThread) {
+TEST(FileDialogThreadTest, WorkerThreadsDialogRunsOnTheUiThread) {
   testsupport::ScriptedDialogs dialogs;
   dialogs.ExpectFile("/tmp/w.txt");
   std::atomic<int> result{0};

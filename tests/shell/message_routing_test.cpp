@@ -26,29 +26,27 @@ class Recorder : public Base {
   bool PreTranslateMessage(const Msg& m) override {
     if (m.message == WM_MOUSEMOVE) return false;  // offscreen moves are noise here
     trace_->push_back(std::string(name_) + ".pre " + FormatMessage(m));
-    if (consume_all_ || m.message == consume_) return true;
+    if (m.message == consume_) return true;
     return Base::PreTranslateMessage(m);
   }
   LRESULT WindowProc(const Msg& m) override {
     trace_->push_back(std::string(name_) + ".proc " + FormatMessage(m));
     return Base::WindowProc(m) + 7;
   }
-  void OnOK() { trace_->push_back(std::string(name_) + ".OnOK"); }
-
   void Consume(unsigned message) { consume_ = message; }
-  void ConsumeAll() { consume_all_ = true; }
 
- private:
+ protected:
   const char* name_;
   Trace* trace_;
+
+ private:
   unsigned consume_ = 0;
-  bool consume_all_ = false;
 };
 
 class RecordingDialog : public Recorder<CDialog> {
  public:
   using Recorder<CDialog>::Recorder;
-  void OnOK() override { Recorder<CDialog>::OnOK(); }
+  void OnOK() override { trace_->push_back(std::string(name_) + ".OnOK"); }
 };
 
 // The shell's shape: main dialog, page container, page, a plain control.
@@ -162,6 +160,30 @@ TEST_F(RoutingTest, ConsumedKeyNeverReachesTheControl) {
   edit_->setFocus();
   QTest::keyClicks(edit_, "ab");
   EXPECT_EQ(edit_->text(), "");
+}
+
+TEST_F(RoutingTest, FocusLossReachesTheWindowAndAPostedOneTheHooks) {
+  struct Editor : CWndT<QLineEdit> {
+    using CWndT<QLineEdit>::CWndT;
+    Trace* trace = nullptr;
+    LRESULT WindowProc(const Msg& m) override {
+      trace->push_back("editor.proc " + FormatMessage(m));
+      return 0;
+    }
+  };
+  auto* editor = new Editor(&page_, 1200);
+  editor->trace = &trace_;
+  editor->show();
+  editor->setFocus();
+  QApplication::processEvents();
+  edit_->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(trace_, (Trace{"editor.proc WM_SETFOCUS(0, 0)", "editor.proc WM_KILLFOCUS(0, 0)"}));
+  trace_.clear();
+  editor->PostMessage(WM_KILLFOCUS);
+  Pump();
+  EXPECT_EQ(trace_, (Trace{"page.pre WM_KILLFOCUS(0, 0)", "container.pre WM_KILLFOCUS(0, 0)",
+                           "main.pre WM_KILLFOCUS(0, 0)", "editor.proc WM_KILLFOCUS(0, 0)"}));
 }
 
 TEST_F(RoutingTest, ShowWindowNotifiesOnlyOnAChange) {

@@ -87,7 +87,7 @@ TEST_F(TimerTest, DestroyedWindowLeavesNoTimer) {
   SUCCEED();
 }
 
-TEST(CrossThreadSendTest, WorkerWaitsForTheUiThreadsAnswer) {
+TEST(CrossThreadTest, WorkerWaitsForTheUiThreadsAnswer) {
   Ticker target(nullptr, 1);
   std::atomic<LRESULT> result{-1};
   std::thread worker([&] { result = target.SendMessage(UM_REQUEST, UM_REQUEST, 21); });
@@ -96,7 +96,7 @@ TEST(CrossThreadSendTest, WorkerWaitsForTheUiThreadsAnswer) {
   EXPECT_EQ(result.load(), 42);
 }
 
-TEST(CrossThreadSendTest, StopReleasesABlockedSenderAndLaterOnes) {
+TEST(CrossThreadTest, StopReleasesABlockedSenderAndLaterOnes) {
   Ticker target(nullptr, 1);
   std::atomic<LRESULT> first{-1};
   std::thread worker([&] { first = target.SendMessage(UM_REQUEST, UM_REQUEST, 21); });
