@@ -84,6 +84,10 @@ void DlgProgress::SetMode(int mode) {
   });
 }
 
+void DlgProgress::SetAutoHide(bool on) {
+  RunOnUi(this, [this, on] { m_bAutoHide = on; });
+}
+
 int DlgProgress::GetPos() const {
   return m_Bar.value();
 }

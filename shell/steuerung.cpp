@@ -1,5 +1,6 @@
 #include "shell/steuerung.h"
 
+#include <platform/system_info.h>
 #include <resources/resources.h>
 
 #include <QPainter>
@@ -74,12 +75,13 @@ Steuerung::~Steuerung() {
 }
 
 void Steuerung::Create() {
+  const bool plain = gpSystemInfo != nullptr && gpSystemInfo->IsWin9xOrMe();
   for (const ButtonSpec& spec : kButtons) {
     KFlatButton& b = this->*spec.member;
     b.Create(QString::fromUtf8(spec.text), spec.rect, this, spec.message, 0);
     if (&b != &m_BtnOk && &b != &m_BtnAwsAendern) b.SetState(KFlatButton::kNormal, true);
     b.SetKind(spec.kind);
-    b.SetIconVariant(false);
+    b.SetIconVariant(plain);
   }
 }
 

@@ -42,6 +42,7 @@ TEST_F(WorkerCallsTest, CommandStepsFromAWorkerReachTheWidgets) {
     gpBtnAbbrechen->Disable();
     gpSteuerung->ShowButtons(false, false, false, false, false, true, false);
     gpInfoFenster->SetText(10021);
+    gpProgress->SetAutoHide(false);
   });
   EXPECT_EQ(container_->GetCurrent(), Eingabe::kSlotProgress);
   EXPECT_EQ(step, 30) << "the answer waited for";
@@ -51,11 +52,13 @@ TEST_F(WorkerCallsTest, CommandStepsFromAWorkerReachTheWidgets) {
   EXPECT_EQ(gpBtnAbbrechen->GetState(), KFlatButton::kDisabled);
   EXPECT_TRUE(gpBtnAbbrechen->IsShown());
   EXPECT_EQ(info_->GetTextId(), 10021);
+  EXPECT_FALSE(gpProgress->GetAutoHide());
 
   RunWorker([&] {
     gpMenu->SetLocked(false);
     lock = gpMenu->Select(-2);
     gpBtnAbbrechen->Enable();
+    gpProgress->SetAutoHide(true);
     gpProgress->SetPos(100);
   });
   EXPECT_EQ(lock, 0);
