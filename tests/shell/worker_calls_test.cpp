@@ -14,7 +14,7 @@ namespace shell::testing {
 namespace {
 
 // Widgets that note the thread their state changes on.
-class WorkerCallsTest : public ShellFixture {
+class WorkerCallsThreadTest : public ShellFixture {
  protected:
   // Runs `work` on a thread of its own while the UI thread keeps delivering.
   void RunWorker(const std::function<void()>& work) {
@@ -29,7 +29,7 @@ class WorkerCallsTest : public ShellFixture {
   }
 };
 
-TEST_F(WorkerCallsTest, CommandStepsFromAWorkerReachTheWidgets) {
+TEST_F(WorkerCallsThreadTest, CommandStepsFromAWorkerReachTheWidgets) {
   int lock = 99;
   int step = 0;
   RunWorker([&] {
@@ -67,7 +67,7 @@ TEST_F(WorkerCallsTest, CommandStepsFromAWorkerReachTheWidgets) {
   EXPECT_FALSE(gpProgress->isVisible());
 }
 
-TEST_F(WorkerCallsTest, WaitingCallGivesUpWhenSendsAreStopped) {
+TEST_F(WorkerCallsThreadTest, WaitingCallGivesUpWhenSendsAreStopped) {
   StopCrossThreadSends(true);
   int step = -5;
   RunWorker([&] { step = gpProgress->Step(10); });
