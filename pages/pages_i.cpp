@@ -1,11 +1,17 @@
 #include "pages/pages_i.h"
 
+#include "pages/dlg_uebersicht.h"
 #include "shell/shell_ids.h"
 
 namespace pages {
 namespace {
 
 using Maker = QWidget* (*)(shell::Eingabe&);
+
+template <class T>
+QWidget* Make(shell::Eingabe& container) {
+  return new T(&container);
+}
 
 struct SlotMaker {
   unsigned page_id;
@@ -14,7 +20,7 @@ struct SlotMaker {
 
 // Filled as the pages land; a slot not listed stays with `others`.
 constexpr SlotMaker kMakers[] = {
-    {0, nullptr},
+    {PAGE_UEBERSICHT, &Make<DlgUebersicht>},
 };
 
 const SlotMaker* FindMaker(int slot) {
