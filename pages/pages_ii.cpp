@@ -1,6 +1,7 @@
 #include "pages/pages_ii.h"
 
 #include "pages/dlg_anrufweiterschaltung.h"
+#include "pages/dlg_weitere.h"
 #include "shell/shell_ids.h"
 
 namespace pages {
@@ -20,6 +21,7 @@ struct SlotMaker {
 
 constexpr SlotMaker kMakers[] = {
     {PAGE_ANRUFWEITERSCHALTUNG, &Make<DlgAnrufweiterschaltung>},
+    {PAGE_WEITERE, &Make<DlgWeitere>},
 };
 
 const SlotMaker* FindMaker(int slot) {
