@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "shell/hover_help.h"
+#include "shell/k_controls.h"
 #include "shell/steuerung.h"
 
 namespace pages {
@@ -95,6 +96,20 @@ void CPage::CloseSubDialog() {
   }
   // The sub-dialog may be reporting from inside its own handler.
   dialog->deleteLater();
+}
+
+void SetUpRadio(shell::KCheckButton& radio, const QString& text, int help_id, const QRect& rect) {
+  radio.SetRadio(true);
+  radio.SetColourIndex(4);
+  radio.SetHelpId(help_id);
+  radio.setText(text);
+  radio.MoveWindow(rect);
+}
+
+bool OfferToRadios(std::initializer_list<shell::KCheckButton*> radios, const shell::Msg& msg) {
+  bool taken = false;
+  for (shell::KCheckButton* r : radios) taken = r->PreTranslateMessage(msg) || taken;
+  return taken;
 }
 
 void AcceptDigitsOnly(QLineEdit* edit) {

@@ -17,10 +17,16 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
+#include <initializer_list>
 #include <memory>
 
 #include "shell/page_dialog.h"
 #include "shell/shell_ids.h"
+
+namespace shell {
+class KCheckButton;
+}
 
 class QAbstractButton;
 class QComboBox;
@@ -85,6 +91,12 @@ class CPage : public shell::CPageDialog {
   bool m_bChanged = false;
   QPointer<QWidget> m_pSubDialog;
 };
+
+// A radio of a choice page at `rect` with its label and hover help, on the
+// page panel's pastel.
+void SetUpRadio(shell::KCheckButton& radio, const QString& text, int help_id, const QRect& rect);
+// Offers mouse input to the radios' hover help; true when one took it.
+bool OfferToRadios(std::initializer_list<shell::KCheckButton*> radios, const shell::Msg& msg);
 
 // MSN edits take digits only (the core's number filter, mode 0): every
 // edit of the field drops the other characters at once.

@@ -1,6 +1,11 @@
 #include "pages/pages_i.h"
 
+#include "pages/dlg_isdn_anruf_zuordnung.h"
+#include "pages/dlg_on_offline.h"
+#include "pages/dlg_remote.h"
+#include "pages/dlg_speichern_laden.h"
 #include "pages/dlg_uebersicht.h"
+#include "pages/dlg_ungesicherte_daten.h"
 #include "shell/shell_ids.h"
 
 namespace pages {
@@ -21,6 +26,11 @@ struct SlotMaker {
 // Filled as the pages land; a slot not listed stays with `others`.
 constexpr SlotMaker kMakers[] = {
     {PAGE_UEBERSICHT, &Make<DlgUebersicht>},
+    {PAGE_ANRUFZUORDNUNG, &Make<DlgIsdnAnrufZuordnung>},
+    {PAGE_SPEICHERN_LADEN, &Make<DlgSpeichernLaden>},
+    {PAGE_BEENDEN, &Make<DlgUngesicherteDaten>},
+    {PAGE_ONOFFLINE, &Make<DlgOnOffline>},
+    {PAGE_REMOTE, &Make<DlgRemote>},
 };
 
 const SlotMaker* FindMaker(int slot) {

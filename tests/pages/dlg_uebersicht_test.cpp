@@ -1,6 +1,6 @@
 // The overview: MSN labels and their port marks from the document, the
-// label click that opens the ISDN page at that MSN, the exit flow on
-// "Abbrechen", and the port names refreshed at every show.
+// port areas, the exit flow on "Abbrechen", and the port names refreshed at
+// every show. (The MSN label click is tested with the ISDN page.)
 #include "pages/dlg_uebersicht.h"
 
 #include "pages_fixture.h"
@@ -54,18 +54,6 @@ TEST_F(UebersichtTest, MarksOnlyForRingingPortsAndRefreshedOnShow) {
   EXPECT_FALSE(Find<shell::KEdit>(page, DlgUebersicht::kName1Id)->isEnabled());
   EXPECT_FALSE(Find<shell::KEdit>(page, DlgUebersicht::kName3Id)->isVisible());
   Render(page, "uebersicht_marks");
-}
-
-TEST_F(UebersichtTest, ClickOnTheFourthLabelOpensTheIsdnPageAtTheFourthMsn) {
-  Show(PAGE_UEBERSICHT);
-  shell::KFlatIconButton& label = Overview()->MsnLabel(3);
-  Mouse(&label, shell::WM_MOUSEMOVE, CentreOf(label));
-  Mouse(&label, shell::WM_LBUTTONDOWN, CentreOf(label));
-  Pump();
-  // The ISDN page is handed the MSN index before it is shown.
-  EXPECT_NE(std::find(page_trace_.begin(), page_trace_.end(), "1031 PAGE_ANRUFZUORDNUNG(1, 3)"),
-            page_trace_.end());
-  EXPECT_EQ(container_->GetCurrent(), static_cast<int>(PAGE_ANRUFZUORDNUNG - PAGE_FIRST));
 }
 
 TEST_F(UebersichtTest, PortAreaOpensThePortPage) {
