@@ -36,6 +36,14 @@ void AccessPoint::Defaults() {
     state_.Set("ap.versions", ByteWriter().U16(1).U16(0x0309).U16(1).U16(0x1128).Take());
 }
 
+void AccessPoint::SetFault(uint16_t function, uint16_t info) {
+  if (info == 0) {
+    faults_.erase(function);
+  } else {
+    faults_[function] = info;
+  }
+}
+
 bool AccessPoint::Save() {
   return state_.Save();
 }
@@ -94,6 +102,8 @@ Bytes AccessPoint::HandleRequest(const Bytes& request, std::vector<Bytes>& indic
   uint16_t function = r.U16();
   Bytes content = r.Struct();
   if (!r.ok()) return Result(function, kInfoBadParameter);
+  auto fault = faults_.find(function);
+  if (fault != faults_.end()) return Result(function, fault->second);
   switch (function) {
     case 0:
       return Result(function, content.size() >= 2 ? 0 : kInfoBadParameter);
@@ -143,7 +153,12 @@ Bytes AccessPoint::HandleRequest(const Bytes& request, std::vector<Bytes>& indic
                                  : Result(function, kInfoWrongPassword, kBtErrorAuthentication);
     }
     case 6: {
-      if (content.size() > kMaxPassword) return Result(function, kInfoBadParameter);
+      // A password is 1 to 16 letters and digits.
+      const bool valid = !content.empty() && content.size() <= kMaxPassword &&
+                         std::all_of(content.begin(), content.end(), [](uint8_t c) {
+                           return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+                         });
+      if (!valid) return Result(function, kInfoBadParameter);
       state_.Set("ap.password", content);
       return Result(function, Save() ? 0 : kInfoBadParameter);
     }

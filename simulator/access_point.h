@@ -6,6 +6,8 @@
 // Single-threaded: owned by the simulator's event loop.
 #pragma once
 
+#include <map>
+
 #include "simulator/controller.h"
 #include "simulator/sim_state.h"
 
@@ -20,6 +22,9 @@ class AccessPoint : public AccessPointPeer {
   explicit AccessPoint(SimState& state);
 
   Bytes HandleRequest(const Bytes& request, std::vector<Bytes>& indications) override;
+
+  // Every later request of `function` fails with `info` (0: it works again).
+  void SetFault(uint16_t function, uint16_t info);
 
   std::string Name() const;
   std::string Password() const;
@@ -36,6 +41,7 @@ class AccessPoint : public AccessPointPeer {
   bool Save();
 
   SimState& state_;
+  std::map<uint16_t, uint16_t> faults_;  // function -> Info of its failure
 };
 
 }  // namespace sim

@@ -65,7 +65,7 @@ Simulator::~Simulator() {
 bool Simulator::Start(std::string& error) {
   if (!state_.Load(&error)) return false;
   controller_ = std::make_unique<Controller>(*this);
-  model_ = std::make_unique<DeviceModel>(state_, options_.faults);
+  model_ = std::make_unique<DeviceModel>(state_, options_.faults, options_.device);
   channel_ = std::make_unique<DeviceChannel>(*model_, options_.faults, *controller_);
   ap_ = std::make_unique<AccessPoint>(state_);
   controller_->SetDevice(channel_.get());
