@@ -13,31 +13,10 @@
 
 #include "configdata/caller_list.h"
 #include "configdata/charge_list.h"
+#include "fuzz/temp_folder.h"
 #include "platform/clock.h"
 
 namespace {
-
-char gFolder[64] = "/tmp/fuzz-calltables-XXXXXX";
-
-std::string Folder() {
-  static const bool made = [] {
-    if (::mkdtemp(gFolder) == nullptr) std::abort();
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(gFolder, ec);
-    });
-    return true;
-  }();
-  (void)made;
-  return gFolder;
-}
-
-void Put(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return;
-  if (size > 0) std::fwrite(data, 1, size, f);
-  std::fclose(f);
-}
 
 template <typename List, typename Record>
 void ReadAll(List& list) {
@@ -57,12 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool charges = (data[0] & 1) == 0;
   size_t dbf_len = static_cast<size_t>(data[1] | (data[2] << 8));
   if (dbf_len > size - 3) dbf_len = size - 3;
-  const std::string base = Folder() + (charges ? "/Charges" : "/Inccall");
+  const std::string base = fuzz::TempFolder("calltables") + (charges ? "/Charges" : "/Inccall");
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(Folder(), ec))
+  for (const auto& entry : std::filesystem::directory_iterator(fuzz::TempFolder("calltables"), ec))
     std::filesystem::remove_all(entry, ec);
-  Put(base + ".dbf", data + 3, dbf_len);
-  Put(base + ".mdx", data + 3 + dbf_len, size - 3 - dbf_len);
+  fuzz::PutFile(base + ".dbf", data + 3, dbf_len);
+  fuzz::PutFile(base + ".mdx", data + 3 + dbf_len, size - 3 - dbf_len);
 
   if (charges) {
     CChargeList list;
