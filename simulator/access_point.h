@@ -22,9 +22,8 @@ class AccessPoint : public AccessPointPeer {
   explicit AccessPoint(SimState& state);
 
   Bytes HandleRequest(const Bytes& request, std::vector<Bytes>& indications) override;
-
-  // Every later request of `function` fails with `info` (0: it works again).
-  void SetFault(uint16_t function, uint16_t info);
+  // From now on `function` fails with `info` and changes nothing (0 ends it).
+  void FailFunction(uint16_t function, uint16_t info);
 
   std::string Name() const;
   std::string Password() const;
@@ -41,7 +40,7 @@ class AccessPoint : public AccessPointPeer {
   bool Save();
 
   SimState& state_;
-  std::map<uint16_t, uint16_t> faults_;  // function -> Info of its failure
+  std::map<uint16_t, uint16_t> failing_;  // function -> forced Info
 };
 
 }  // namespace sim

@@ -54,11 +54,12 @@ std::string Simulator::ExecuteFault(const std::vector<std::string>& w) {
     }
     return "OK";
   }
-  if (w.size() >= 2 && w[1] == "bt") {
-    long function = 0, info = 0;
-    if (w.size() != 4 || !Int(w[2], 0, 10, function) || !Int(w[3], 0, 65535, info))
+  if (w.size() == 4 && w[1] == "bt") {
+    long function = 0;
+    Bytes info;
+    if (!Int(w[2], 0, 10, function) || !FromHex(w[3], info) || info.size() != 2)
       return "ERR fault bt FUNCTION INFO";
-    ap_->SetFault(static_cast<uint16_t>(function), static_cast<uint16_t>(info));
+    ap_->FailFunction(static_cast<uint16_t>(function), static_cast<uint16_t>((info[0] << 8) | info[1]));
     return "OK";
   }
   if (w.size() != 3) return "ERR fault NAME VALUE";

@@ -306,10 +306,10 @@ TEST_F(QuarnSimStrictTest, AccessPointRefusesAnInvalidPasswordAndFailsOnRequest)
   EXPECT_NE(info(6, Text("ab 1")), 0);
   EXPECT_EQ(info(5, Text("0000")), 0);  // unchanged
   EXPECT_EQ(info(6, Text("Ab12")), 0);
-  ASSERT_EQ(sim_.Control("fault bt 6 7"), "OK");
+  ASSERT_EQ(sim_.Control("fault bt 6 0007"), "OK");
   EXPECT_EQ(info(6, Text("Cd34")), 7);
   EXPECT_EQ(info(5, Text("Ab12")), 0);
-  ASSERT_EQ(sim_.Control("fault bt 6 0"), "OK");
+  ASSERT_EQ(sim_.Control("fault bt 6 0000"), "OK");
   EXPECT_EQ(info(6, Text("Cd34")), 0);
   EXPECT_EQ(info(5, Text("Cd34")), 0);
 }
