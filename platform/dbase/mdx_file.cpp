@@ -160,6 +160,14 @@ std::string MdxTag::KeyOf(const std::vector<char>& record) const {
   return std::string(record.data() + field_offset_, static_cast<size_t>(key_len_));
 }
 
+void MdxTag::KeyInto(const std::vector<char>& record, std::string& key) const {
+  if (field_offset_ < 0 || static_cast<size_t>(field_offset_ + key_len_) > record.size()) {
+    key.assign(static_cast<size_t>(key_len_), ' ');
+  } else {
+    key.assign(record.data() + field_offset_, static_cast<size_t>(key_len_));
+  }
+}
+
 // ---- MdxFile ----
 
 MdxFile::~MdxFile() {
@@ -167,6 +175,7 @@ MdxFile::~MdxFile() {
 }
 
 void MdxFile::Close() {
+  if (fd_ >= 0) WriteDirty();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   tags_.clear();
@@ -185,7 +194,7 @@ uint32_t MdxFile::AllocPage() {
   return page;
 }
 
-void MdxFile::InsertTree(MdxTag& t, const std::string& key, uint32_t recno) {
+void MdxFile::InsertTree(MdxTag& t, std::string key, uint32_t recno) {
   // Walk down, remembering the path; equal keys go right so they stay in
   // record order.
   std::vector<std::pair<int, size_t>> path;  // node id, child slot taken
@@ -207,7 +216,7 @@ void MdxFile::InsertTree(MdxTag& t, const std::string& key, uint32_t recno) {
                                                         return t.CompareKeys(a, b) < 0;
                                                       }) -
                                      leaf.keys.begin());
-    leaf.keys.insert(leaf.keys.begin() + static_cast<std::ptrdiff_t>(pos), key);
+    leaf.keys.insert(leaf.keys.begin() + static_cast<std::ptrdiff_t>(pos), std::move(key));
     leaf.ptrs.insert(leaf.ptrs.begin() + static_cast<std::ptrdiff_t>(pos), recno);
     ++t.count_;
     t.Touch(id);
@@ -526,20 +535,21 @@ int MdxFile::Verify(MdxTag& t, const DbfFile& dbf) const {
   t.field_offset_ = field.offset;
   if (!t.filter_.empty()) return kOk;  // not maintained; the owner rebuilds it
   if (t.count_ != dbf.record_count()) return kErrIndex;
-  // Every row once, under its current key.
-  std::vector<std::string> key_of(dbf.record_count() + 1);
-  std::vector<bool> present(dbf.record_count() + 1, false);
+  // Every row once, under its current key (compared where it lies).
+  std::vector<const std::string*> key_of(dbf.record_count() + 1, nullptr);
   MdxTag::Cursor c;
   for (bool ok = t.First(c); ok; ok = t.Step(c, 1)) {
     uint32_t r = t.RecnoAt(c);
-    if (r < 1 || r > dbf.record_count() || present[r]) return kErrIndex;
-    present[r] = true;
-    key_of[r] = t.nodes_[static_cast<size_t>(c.leaf)].keys[c.pos];
+    if (r < 1 || r > dbf.record_count() || key_of[r] != nullptr) return kErrIndex;
+    key_of[r] = &t.nodes_[static_cast<size_t>(c.leaf)].keys[c.pos];
   }
   std::vector<char> row;
+  const size_t len = static_cast<size_t>(t.key_len_);
   for (uint32_t r = 1; r <= dbf.record_count(); ++r) {
-    if (!present[r] || dbf.ReadRecord(r, row) != kOk) return kErrIndex;
-    if (t.KeyOf(row) != key_of[r]) return kErrIndex;
+    if (key_of[r] == nullptr || dbf.ReadRecord(r, row) != kOk) return kErrIndex;
+    if (static_cast<size_t>(t.field_offset_) + len > row.size() || key_of[r]->size() != len ||
+        std::memcmp(row.data() + t.field_offset_, key_of[r]->data(), len) != 0)
+      return kErrIndex;
   }
   return kOk;
 }
@@ -550,10 +560,11 @@ int MdxFile::Insert(const std::vector<char>& record, uint32_t recno) {
     if (!t.filter_.empty()) continue;
     InsertTree(t, t.KeyOf(record), recno);
   }
-  return WriteDirty();
+  return kOk;
 }
 
 int MdxFile::WriteDirty() {
+  if (fd_ < 0) return kErrWrite;
   std::vector<uint8_t> b;
   for (auto& t : tags_) {
     for (int id : t.dirty_) {
