@@ -208,7 +208,8 @@ int DbfFile::ReadRecord(uint32_t recno, std::vector<char>& out) const {
     cache_first_ = recno;
     cache_rows_ = rows;
   }
-  std::memcpy(out.data(), cache_.data() + static_cast<size_t>(recno - cache_first_) * record_len_, record_len_);
+  std::memcpy(out.data(), cache_.data() + static_cast<size_t>(recno - cache_first_) * record_len_,
+              record_len_);
   return kOk;
 }
 

@@ -248,6 +248,7 @@ void MdxFile::InsertTree(MdxTag& t, std::string key, uint32_t recno) {
         root.ptrs = {static_cast<uint32_t>(id), static_cast<uint32_t>(right_id)};
         t.root_ = t.NewNode(std::move(root));
         t.header_dirty_ = true;
+        t.header_pages_ = page_count_;
         return;
       }
       auto [pid, slot] = path.back();
@@ -340,10 +341,10 @@ void MdxFile::EncodeHeader(std::vector<uint8_t>& b) const {
   }
 }
 
-void MdxFile::EncodeTagHeader(const MdxTag& t, std::vector<uint8_t>& b) const {
+void MdxFile::EncodeTagHeader(const MdxTag& t, uint32_t pages, std::vector<uint8_t>& b) const {
   b.assign(block_bytes(), 0);
   PutU32(&b[mdx::kTagOffRoot], t.nodes_[static_cast<size_t>(t.root_)].page);
-  PutU32(&b[mdx::kTagOffPages], page_count_);
+  PutU32(&b[mdx::kTagOffPages], pages);
   b[mdx::kTagOffKeyFormat] =
       static_cast<uint8_t>(mdx::kKeyFormatField | (t.descending_ ? mdx::kKeyFormatDescending : 0));
   b[mdx::kTagOffKeyType] = 'C';
@@ -373,7 +374,7 @@ int MdxFile::WriteAll(int fd) const {
   EncodeHeader(b);
   if (!WriteAllAt(fd, b.data(), b.size(), 0)) return kErrWrite;
   for (const auto& t : tags_) {
-    EncodeTagHeader(t, b);
+    EncodeTagHeader(t, page_count_, b);
     if (!WriteAllAt(fd, b.data(), b.size(), uint64_t{t.header_page_} * mdx::kPageSize)) return kErrWrite;
     for (const auto& n : t.nodes_) {
       EncodeNode(t, n, b);
@@ -575,7 +576,9 @@ int MdxFile::WriteDirty() {
     }
     t.dirty_.clear();
     if (t.header_dirty_) {
-      EncodeTagHeader(t, b);
+      // The page count as it was when the root last moved (the header is
+      // rewritten only then).
+      EncodeTagHeader(t, t.header_pages_, b);
       if (!WriteAllAt(fd_, b.data(), b.size(), uint64_t{t.header_page_} * mdx::kPageSize)) return kErrWrite;
       t.header_dirty_ = false;
     }

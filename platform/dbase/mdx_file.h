@@ -4,9 +4,9 @@
 //
 // The whole tree is kept in memory; an append inserts into it and the changed
 // blocks are written together by WriteDirty (the table's flush) or Close, so
-// a run of appends writes each block once. Readers walk the leaves. Opening checks the file's structure and that every tag
-// without a filter lists exactly the table's rows with their current keys, so a
-// damaged or stale index is reported as kErrIndex. One owner; not thread-safe.
+// a run of appends writes each block once. Readers walk the leaves. Opening checks the file's structure and
+// that every tag without a filter lists exactly the table's rows with their current keys, so a damaged or
+// stale index is reported as kErrIndex. One owner; not thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +70,7 @@ class MdxTag {
   uint32_t header_page_ = 0;
   int root_ = 0;
   bool header_dirty_ = true;
+  uint32_t header_pages_ = 0;  // the file's page count when the root last moved
   size_t count_ = 0;
   std::vector<Node> nodes_;
   std::vector<int> dirty_;
@@ -107,7 +108,7 @@ class MdxFile {
   int Build(const DbfFile& dbf, const std::vector<MdxTagDef>& defs, const std::string& data_name);
   int WriteAll(int fd) const;
   void EncodeHeader(std::vector<uint8_t>& block) const;
-  void EncodeTagHeader(const MdxTag& t, std::vector<uint8_t>& block) const;
+  void EncodeTagHeader(const MdxTag& t, uint32_t pages, std::vector<uint8_t>& block) const;
   void EncodeNode(const MdxTag& t, const MdxTag::Node& n, std::vector<uint8_t>& block) const;
   int LoadTag(MdxTag& t, uint64_t file_size);
   int LoadNode(MdxTag& t, uint32_t page, int depth, int& leaf_depth, std::vector<bool>& seen,
