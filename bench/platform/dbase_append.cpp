@@ -1,7 +1,8 @@
 // Appending and reading back 100 000 charge rows through the table layer,
 // beside the same fixed-width records written with plain fwrite and read with
-// fread (the physical floor), both with one sync at the end and with a sync
-// after every row (what each device record costs).
+// fread (the physical floor), both with one sync at the end; and durable
+// appends (a sync after every row, what each device record costs) of 1000
+// rows, beside fwrite + fdatasync per row.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr int kRows = 100000;
+constexpr int kDurableRows = 1000;
 const Field4Info kFields[] = {{"DATUM", 'C', 16, 0}, {"SLOT", 'N', 1, 0}, {"NUMMER", 'C', 30, 0},
                               {"DAUER", 'N', 6, 0},  {"EINH", 'N', 6, 0}, {"MSN", 'C', 32, 0},
                               {nullptr, 0, 0, 0}};
@@ -54,6 +56,7 @@ void MakeRecord(int i, char* rec) {
 }
 
 void RunTable(benchmark::State& state, bool sync_each) {
+  const int rows_wanted = sync_each ? kDurableRows : kRows;
   const std::string path = Folder() + "/Charges.dbf";
   for (auto _ : state) {
     std::filesystem::remove(path);
@@ -71,7 +74,7 @@ void RunTable(benchmark::State& state, bool sync_each) {
     d = d4open(&code, path.c_str());
     d4tagSelect(d, i4tag(i4open(d, nullptr), "T_DATE"));
     char rec[kRecordLen];
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rows_wanted; ++i) {
       MakeRecord(i, rec);
       d4appendStart(d, 0);
       std::memcpy(f4ptr(d4field(d, "DATUM")), rec + 1, kRecordLen - 1);
@@ -87,18 +90,20 @@ void RunTable(benchmark::State& state, bool sync_each) {
     Field4* dauer = d4field(d, "DAUER");
     for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1), ++rows) sum += f4int(dauer);
     benchmark::DoNotOptimize(sum);
-    if (rows != kRows) state.SkipWithError("rows lost");
+    if (rows != rows_wanted) state.SkipWithError("rows lost");
     d4close(d);
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * rows_wanted);
+  state.counters["rows"] = rows_wanted;
 }
 
 void RunFloor(benchmark::State& state, bool sync_each) {
+  const int rows_wanted = sync_each ? kDurableRows : kRows;
   const std::string path = Folder() + "/floor.dat";
   for (auto _ : state) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     char rec[kRecordLen];
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rows_wanted; ++i) {
       MakeRecord(i, rec);
       std::fwrite(rec, 1, kRecordLen, f);
       if (sync_each) {
@@ -117,9 +122,10 @@ void RunFloor(benchmark::State& state, bool sync_each) {
     }
     benchmark::DoNotOptimize(sum);
     std::fclose(f);
-    if (rows != kRows) state.SkipWithError("rows lost");
+    if (rows != rows_wanted) state.SkipWithError("rows lost");
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * rows_wanted);
+  state.counters["rows"] = rows_wanted;
 }
 
 void BM_TableAppendRead(benchmark::State& state) {
@@ -135,9 +141,10 @@ void BM_FloorFwriteSyncEachFread(benchmark::State& state) {
   RunFloor(state, true);
 }
 
-BENCHMARK(BM_TableAppendRead)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FloorFwriteFread)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TableAppendFlushEachRead)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_FloorFwriteSyncEachFread)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Wall time: the syncs wait for the disk.
+BENCHMARK(BM_TableAppendRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FloorFwriteFread)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TableAppendFlushEachRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FloorFwriteSyncEachFread)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
