@@ -489,25 +489,29 @@ int MdxFile::LoadNode(MdxTag& t, uint32_t page, int depth, int& leaf_depth, std:
     n.keys.emplace_back(reinterpret_cast<const char*>(item + 4), static_cast<size_t>(t.key_len_));
   }
   node_id = static_cast<int>(t.nodes_.size());
-  t.nodes_.push_back(n);
   if (n.leaf) {
+    // A leaf is moved in whole (its keys are most of the index) and checked
+    // where it lies.
+    t.nodes_.push_back(std::move(n));
+    const MdxTag::Node& leaf = t.nodes_.back();
     if (leaf_depth < 0) leaf_depth = depth;
     if (leaf_depth != depth || (count == 0 && depth > 0)) return kErrIndex;
     for (uint32_t i = 0; i < count; ++i) {
-      if (t.count_ > 0 && !t.Less(t.load_key_, t.load_recno_, n.keys[i], n.ptrs[i])) return kErrIndex;
-      t.load_key_ = n.keys[i];
-      t.load_recno_ = n.ptrs[i];
+      if (t.count_ > 0 && !t.Less(t.load_key_, t.load_recno_, leaf.keys[i], leaf.ptrs[i])) return kErrIndex;
+      t.load_key_ = leaf.keys[i];
+      t.load_recno_ = leaf.ptrs[i];
       ++t.count_;
     }
     t.nodes_[static_cast<size_t>(node_id)].prev = t.load_leaf_;
     if (t.load_leaf_ >= 0) t.nodes_[static_cast<size_t>(t.load_leaf_)].next = node_id;
     t.load_leaf_ = node_id;
     if (count > 0) {
-      first = n.keys.front();
-      last = n.keys.back();
+      first = leaf.keys.front();
+      last = leaf.keys.back();
     }
     return kOk;
   }
+  t.nodes_.push_back(n);
   if (count == 0) return kErrIndex;
   n.ptrs.push_back(trail);
   std::vector<uint32_t> children;
