@@ -14,28 +14,18 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "platform/dbase/d4.h"
 
 namespace {
 
 constexpr int kRows = 100000;
 constexpr int kDurableRows = 1000;
-constexpr size_t kHeaderLen = 32 + 6 * 32 + 1;
-constexpr size_t kRecordLen = 1 + 16 + 1 + 30 + 6 + 6 + 32;
-
-char gFolder[64] = "/tmp/bench-charges-XXXXXX";
+constexpr size_t kHeaderLen = bench::kChargeHeaderLen;
+constexpr size_t kRecordLen = bench::kChargeRecordLen;
 
 std::string Folder() {
-  static const bool made = [] {
-    if (::mkdtemp(gFolder) == nullptr) std::abort();
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(gFolder, ec);
-    });
-    return true;
-  }();
-  (void)made;
-  return gFolder;
+  return bench::Folder();
 }
 
 CChargeRecord Record(int i) {
@@ -58,18 +48,11 @@ const std::string& FullTable() {
     Data4* d = d4open(&code, p.c_str());
     if (d == nullptr) std::abort();
     d4tagSelect(d, i4tag(i4open(d, nullptr), "T_DATE"));
-    Field4* datum = d4field(d, "DATUM");
+    char rec[kRecordLen];
     for (int i = 1; i < kRows; ++i) {
+      bench::MakeChargeRecord(i, rec);
       d4appendStart(d, 0);
-      char text[17];
-      std::snprintf(text, sizeof text, "2004/%02d/%02d %02d/%02d", i / 8640 % 12 + 1, i / 288 % 28 + 1,
-                    i / 12 % 24, i % 12 * 5);
-      std::memcpy(f4ptr(datum), text, 16);
-      std::memcpy(f4ptr(d4field(d, "NUMMER")), "0301234567", 10);
-      c4ltoa45(i % 4, f4ptr(d4field(d, "SLOT")), 1);
-      c4ltoa45(i % 3600, f4ptr(d4field(d, "DAUER")), 6);
-      c4ltoa45(i % 50, f4ptr(d4field(d, "EINH")), 6);
-      std::memcpy(f4ptr(d4field(d, "MSN")), "4711", 4);
+      std::memcpy(f4ptr(d4field(d, "DATUM")), rec + 1, kRecordLen - 1);
       if (d4append(d) != 0) std::abort();
     }
     if (d4flush(d) != 0 || d4close(d) != 0) std::abort();
@@ -133,12 +116,10 @@ void BM_ChargeListDurableAppend(benchmark::State& state) {
 void BM_FloorFwriteSyncEach(benchmark::State& state) {
   const std::string path = Folder() + "/floor.dat";
   char rec[kRecordLen];
-  std::memset(rec, ' ', sizeof rec);
   for (auto _ : state) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     for (int i = 0; i < kDurableRows; ++i) {
-      std::snprintf(rec + 1, 17, "2004/%02d/%02d %02d/%02d", i / 8640 % 12 + 1, i / 288 % 28 + 1, i / 12 % 24,
-                    i % 12 * 5);
+      bench::MakeChargeRecord(i, rec);
       std::fwrite(rec, 1, kRecordLen, f);
       std::fflush(f);
       ::fdatasync(::fileno(f));

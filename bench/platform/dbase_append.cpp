@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/dbase/d4.h"
 
 namespace {
@@ -23,36 +24,14 @@ const Field4Info kFields[] = {{"DATUM", 'C', 16, 0}, {"SLOT", 'N', 1, 0}, {"NUMM
                               {"DAUER", 'N', 6, 0},  {"EINH", 'N', 6, 0}, {"MSN", 'C', 32, 0},
                               {nullptr, 0, 0, 0}};
 const Tag4Info kTags[] = {{"T_DATE", "DATUM", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
-constexpr size_t kRecordLen = 1 + 16 + 1 + 30 + 6 + 6 + 32;
-
-// The folder's name stays valid until the exit handler has removed it.
-char gFolder[64] = "/tmp/bench-dbase-XXXXXX";
+constexpr size_t kRecordLen = bench::kChargeRecordLen;
 
 std::string Folder() {
-  static const bool made = [] {
-    if (::mkdtemp(gFolder) == nullptr) std::abort();
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(gFolder, ec);
-    });
-    return true;
-  }();
-  (void)made;
-  return gFolder;
+  return bench::Folder();
 }
 
-// The fixed-width record of row i, as the table stores it.
 void MakeRecord(int i, char* rec) {
-  std::memset(rec, ' ', kRecordLen);
-  char datum[17];
-  std::snprintf(datum, sizeof datum, "2004/%02d/%02d %02d/%02d", i / 8640 % 12 + 1, i / 288 % 28 + 1,
-                i / 12 % 24, i % 12 * 5);
-  std::memcpy(rec + 1, datum, 16);
-  rec[17] = static_cast<char>('0' + i % 4);
-  std::memcpy(rec + 18, "0301234567", 10);
-  c4ltoa45(i % 3600, rec + 48, 6);
-  c4ltoa45(i % 50, rec + 54, 6);
-  std::memcpy(rec + 60, "4711", 4);
+  bench::MakeChargeRecord(i, rec);
 }
 
 void RunTable(benchmark::State& state, bool sync_each) {
