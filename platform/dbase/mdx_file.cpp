@@ -195,27 +195,30 @@ uint32_t MdxFile::AllocPage() {
 }
 
 void MdxFile::InsertTree(MdxTag& t, std::string key, uint32_t recno) {
+  // The place after the last key not above `key`. Rows mostly come in key
+  // order: a key not below a node's last goes to its end, found with one
+  // compare instead of a search.
+  auto place = [&](const std::vector<std::string>& keys) {
+    if (keys.empty() || t.CompareKeys(keys.back(), key) <= 0) return keys.size();
+    return static_cast<size_t>(std::upper_bound(keys.begin(), keys.end(), key,
+                                                [&](const std::string& a, const std::string& b) {
+                                                  return t.CompareKeys(a, b) < 0;
+                                                }) -
+                               keys.begin());
+  };
   // Walk down, remembering the path; equal keys go right so they stay in
   // record order.
   std::vector<std::pair<int, size_t>> path;  // node id, child slot taken
   int id = t.root_;
   while (!t.nodes_[static_cast<size_t>(id)].leaf) {
     auto& n = t.nodes_[static_cast<size_t>(id)];
-    size_t slot = static_cast<size_t>(std::upper_bound(n.keys.begin(), n.keys.end(), key,
-                                                       [&](const std::string& a, const std::string& b) {
-                                                         return t.CompareKeys(a, b) < 0;
-                                                       }) -
-                                      n.keys.begin());
+    const size_t slot = place(n.keys);
     path.emplace_back(id, slot);
     id = static_cast<int>(n.ptrs[slot]);
   }
   {
     auto& leaf = t.nodes_[static_cast<size_t>(id)];
-    size_t pos = static_cast<size_t>(std::upper_bound(leaf.keys.begin(), leaf.keys.end(), key,
-                                                      [&](const std::string& a, const std::string& b) {
-                                                        return t.CompareKeys(a, b) < 0;
-                                                      }) -
-                                     leaf.keys.begin());
+    const size_t pos = place(leaf.keys);
     leaf.keys.insert(leaf.keys.begin() + static_cast<std::ptrdiff_t>(pos), std::move(key));
     leaf.ptrs.insert(leaf.ptrs.begin() + static_cast<std::ptrdiff_t>(pos), recno);
     ++t.count_;
