@@ -36,6 +36,7 @@ class CDbField {
 
  private:
   Field4* m_pField = nullptr;
+  bool m_bAnsi = false;  // the table holds Windows-1252 text, not CP850
   std::string m_strCache;
   bool m_bScramble = false;  // off for every field of both tables
 };

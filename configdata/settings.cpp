@@ -35,7 +35,7 @@ void CSettings::Reset() {
   m_Charges.Reset();
   m_Controller.Reset();
   m_Files.Reset(m_Env);
-  m_Lcr.Reset();
+  m_Lcr.Reset(&m_Version);
   m_Msn.Reset();
   m_RufUmleitung.Reset();
   m_Version.Reset();

@@ -117,6 +117,11 @@ class CSettings {
 
   SystemEnvironment m_Env;
   IConfigDevicePort* m_pPort = nullptr;
-  // The last configuration path the user chose (SaveAs, LeseDatei).
+  // Save writes the configuration there: a path the user chose, or one
+  // inside the program's data folders (an INI file may name any path).
+  bool IsWritableConfiguration(const std::string& path) const;
+
+  // The last configuration path the user chose (SaveAs, LeseDatei, or the
+  // profile, which keeps only such paths).
   std::string m_strChosenConfiguration;
 };

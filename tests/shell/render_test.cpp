@@ -62,7 +62,7 @@ TEST_F(RenderTest, PagePanelsWithIconsAndInfoGraphics) {
     dc.setFont(gGuiResources.m_Fonts[3]);
     dc.drawText(QPoint(gDesign.m_nPanelLeft + 10, 93 + 17), gGuiResources.m_strLeistungsmerkmale);
     gGuiResources.DrawHint(dc, 200, 360);
-    gGuiResources.DrawHintTitle(dc, 210, 365);
+    gGuiResources.DrawHintTitle(dc, 200, 345);
     gGuiResources.DrawInfoGraphic1(dc, 80, 400);
     gGuiResources.DrawInfoGraphic2(dc, 110, 380);
     gGuiResources.DrawInfoGraphic3(dc, 140, 395);
