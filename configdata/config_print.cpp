@@ -6,6 +6,7 @@
 // so a page shorter than the fixed break positions loses no rows; on a page
 // of A4 size the fixed positions come first.
 #include <cstdio>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -109,6 +110,12 @@ class ConfigPrintout {
   // A new page first when the next line would not fit on the page; true
   // when it began one.
   bool Room();
+
+  // A section's title and its column header in the heading font; the rows
+  // that follow are in the normal font.
+  void SectionHead(const char* title, std::initializer_list<std::pair<int, std::string>> columns);
+  // A forwarding row: who forwards, how, and to where.
+  void ForwardingRow(const std::string& who, uint32_t type, const std::string& target);
 
   void MsnAssignment();
   void PortSettings();
@@ -217,16 +224,8 @@ void ConfigPrintout::PortSettings() {
   const CCtrlGeneralSection& ctrl = doc_.m_CtrlGeneral;
   const CControllerSettings& misc = doc_.m_Controller;
   y_ -= 2 * h_;
-  Room();
-  Select(heading_);
-  Draw(kX, "Anschlussbezogene Einstellungen");
-  y_ -= h_;
-  Room();
-  Draw(kX, "Einstellung");
-  Draw(kX + 480, PortName(1));
-  Draw(kX + 770, PortName(2));
-  Select(normal_);
-  y_ -= h_;
+  SectionHead("Anschlussbezogene Einstellungen",
+              {{kX, "Einstellung"}, {kX + 480, PortName(1)}, {kX + 770, PortName(2)}});
 
   struct Row {
     const char* label;
@@ -282,63 +281,51 @@ void ConfigPrintout::PortSettings() {
   }
 }
 
-void ConfigPrintout::ExchangeForwarding() {
-  const CRufUmleitung& div = doc_.m_RufUmleitung;
+void ConfigPrintout::SectionHead(const char* title,
+                                 std::initializer_list<std::pair<int, std::string>> columns) {
   Room();
   Select(heading_);
-  Draw(kX, "Anrufweiterschaltung am ISDN-Anschluss");
+  Draw(kX, title);
   y_ -= h_;
   Room();
-  Draw(kX, kRufnummer);
-  Draw(kX + 350, kStatus);
-  Draw(kX + 1050, "Ziel");
+  for (const auto& [x, text] : columns) Draw(x, text);
   Select(normal_);
   y_ -= h_;
+}
+
+void ConfigPrintout::ForwardingRow(const std::string& who, uint32_t type, const std::string& target) {
+  Room();
+  Draw(kX, who);
+  Draw(kX + 350, ListEntry(kDivertTypes, '\n', type));
+  Draw(kX + 1050, target);
+  y_ -= h_;
+}
+
+void ConfigPrintout::ExchangeForwarding() {
+  const CRufUmleitung& div = doc_.m_RufUmleitung;
+  SectionHead("Anrufweiterschaltung am ISDN-Anschluss",
+              {{kX, kRufnummer}, {kX + 350, kStatus}, {kX + 1050, "Ziel"}});
   for (int i = 0; i < CRufUmleitung::kExtSlots && !failed_; ++i) {
-    if (div.m_strExtServedNumber[i].empty()) continue;
-    Room();
-    Draw(kX, div.m_strExtServedNumber[i]);
-    Draw(kX + 350, ListEntry(kDivertTypes, '\n', div.m_nExtDivertType[i]));
-    Draw(kX + 1050, div.m_strExtDivertNumber[i]);
-    y_ -= h_;
+    if (!div.m_strExtServedNumber[i].empty())
+      ForwardingRow(div.m_strExtServedNumber[i], div.m_nExtDivertType[i], div.m_strExtDivertNumber[i]);
   }
   SectionBreak();
 }
 
 void ConfigPrintout::PbxForwarding() {
   const CRufUmleitung& div = doc_.m_RufUmleitung;
-  Room();
-  Select(heading_);
-  Draw(kX, "Anrufweiterschaltung in der Tk-Anlage");
-  y_ -= h_;
-  Room();
-  Draw(kX, kRufnummer);
-  Draw(kX + 350, kStatus);
-  Draw(kX + 1050, "Ziel");
-  Select(normal_);
-  y_ -= h_;
+  SectionHead("Anrufweiterschaltung in der Tk-Anlage",
+              {{kX, kRufnummer}, {kX + 350, kStatus}, {kX + 1050, "Ziel"}});
   for (int p = 0; p < kPorts && !failed_; ++p) {
-    if (!div.IsPortDiverting(p)) continue;
-    Room();
-    Draw(kX, PortName(p + 1));
-    Draw(kX + 350, ListEntry(kDivertTypes, '\n', div.m_nDivertType[p]));
-    Draw(kX + 1050, div.m_strDivertNumber[p]);
-    y_ -= h_;
+    if (div.IsPortDiverting(p))
+      ForwardingRow(PortName(p + 1), div.m_nDivertType[p], div.m_strDivertNumber[p]);
   }
   SectionBreak();
 }
 
 void ConfigPrintout::Features() {
   const CControllerSettings& misc = doc_.m_Controller;
-  Room();
-  Select(heading_);
-  Draw(kX, "Leistungsmerkmale / Weitere");
-  y_ -= h_;
-  Room();
-  Draw(kX, "Leistungsmerkmal");
-  Draw(kX + 700, kStatus);
-  Select(normal_);
-  y_ -= h_;
+  SectionHead("Leistungsmerkmale / Weitere", {{kX, "Leistungsmerkmal"}, {kX + 700, kStatus}});
 
   std::string call_through;
   if (!misc.IsCallThroughCallerEmpty()) call_through = " , CID: " + misc.GetCallThroughCaller();

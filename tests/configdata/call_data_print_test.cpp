@@ -85,9 +85,7 @@ TEST(CallDataPrintTest, NoRowsNoDialogAndFailuresReport) {
   };
   for (const auto& c : cases) {
     RecordingDc dc;
-    dc.fail_start_doc = c.fail_start_doc;
-    dc.fail_start_page = c.fail_start_page;
-    dc.fail_end_doc = c.fail_end_doc;
+    dc.Failing(c.fail_start_doc, c.fail_start_page, c.fail_end_doc);
     FakeTarget target(&dc, c.choice);
     EXPECT_EQ(PrintCallData(target, Rows(40)), c.result) << c.result;
     EXPECT_EQ(dc.aborted, c.fail_start_page == 1) << c.result;

@@ -207,9 +207,7 @@ TEST_F(ConfigPrintTest, FailuresGiveTheirResultsAndPrintNothingBeforeTheFirstRow
   testsupport::FillPrintFixture(doc_, 30);
   for (const auto& c : cases) {
     RecordingDc dc;
-    dc.fail_start_doc = c.fail_start_doc;
-    dc.fail_start_page = c.fail_start_page;
-    dc.fail_end_doc = c.fail_end_doc;
+    dc.Failing(c.fail_start_doc, c.fail_start_page, c.fail_end_doc);
     FakeTarget target(&dc, c.choice);
     EXPECT_EQ(doc_.PrintConfiguration(target), c.result) << c.name;
     EXPECT_EQ(!dc.items.empty(), c.drawn) << c.name;

@@ -27,6 +27,14 @@ class RecordingDc : public IPrintDc {
   std::vector<Item> items;
   std::vector<std::pair<int, int>> rules;  // page, y
 
+  // Fails starting the job, starting page `page` (from 1), or ending the job.
+  RecordingDc& Failing(bool start_doc, int start_page, bool end_doc) {
+    fail_start_doc = start_doc;
+    fail_start_page = start_page;
+    fail_end_doc = end_doc;
+    return *this;
+  }
+
   bool StartDoc(const std::string& name) override {
     doc = name;
     return !fail_start_doc;
