@@ -38,7 +38,7 @@ QString ListTitle(unsigned list) {
 }  // namespace
 
 DlgExterneSperrungenDetail::DlgExterneSperrungenDetail(QWidget* parent, int list)
-    : CPageDialog(parent, kTemplateId),
+    : BarringListDialog(parent, kTemplateId, UM_SPERRE_DETAIL_DONE),
       m_nList(static_cast<unsigned>(list)),
       m_Heading(this, kHeadingId),
       m_SubHeading(this, kSubHeadingId),
@@ -51,18 +51,10 @@ DlgExterneSperrungenDetail::DlgExterneSperrungenDetail(QWidget* parent, int list
     box = std::make_unique<KCheckButton>(this, kFirstPortId + i);
     QObject::connect(box.get(), &QAbstractButton::clicked, this, [this, i](bool checked) {
       m_bPort[static_cast<size_t>(i)] = checked;
-      OnChange();
+      OnRowChange();
     });
   }
-  for (int k = 0; k < 10; ++k) {
-    auto& number = m_NumberEdit[static_cast<size_t>(k)];
-    auto& label = m_LabelEdit[static_cast<size_t>(k)];
-    number = std::make_unique<KEdit>(this, kFirstNumberId + k);
-    label = std::make_unique<KEdit>(this, kFirstLabelId + k);
-    for (KEdit* e : {number.get(), label.get()})
-      QObject::connect(e, &QLineEdit::textChanged, this, [this] { OnChange(); });
-  }
-  QObject::connect(&m_NameEdit, &QLineEdit::textChanged, this, [this] { OnChange(); });
+  QObject::connect(&m_NameEdit, &QLineEdit::textChanged, this, [this] { OnRowChange(); });
 }
 
 DlgExterneSperrungenDetail::~DlgExterneSperrungenDetail() = default;
@@ -85,17 +77,7 @@ bool DlgExterneSperrungenDetail::OnInitDialog() {
   m_NameEdit.MoveWindow(Ltrb(190, 138, 402, 157));
   m_Label[2]->MoveWindow(Ltrb(32, 166, 186, 181));
   m_Label[3]->MoveWindow(Ltrb(190, 166, 402, 181));
-  for (int k = 0; k < 10; ++k) {
-    const int top = kRowsTop + CDesign::kRowHeight * k;
-    m_NumberEdit[static_cast<size_t>(k)]->MoveWindow(Ltrb(32, top, 180, top + 19));
-    m_LabelEdit[static_cast<size_t>(k)]->MoveWindow(Ltrb(190, top, 402, top + 19));
-    m_NumberEdit[static_cast<size_t>(k)]->setMaxLength(20);
-    m_LabelEdit[static_cast<size_t>(k)]->setMaxLength(60);
-    m_NumberEdit[static_cast<size_t>(k)]->SetHelpId(21082);
-    m_LabelEdit[static_cast<size_t>(k)]->SetHelpId(21083);
-    m_NumberEdit[static_cast<size_t>(k)]->InitBorder(0);
-    m_LabelEdit[static_cast<size_t>(k)]->InitBorder(0);
-  }
+  PlaceRows(kRowsTop, 21082, 21083);
   m_Port[0]->SetHelpId(21081);
   m_Port[1]->SetHelpId(21081);
   m_NameEdit.SetHelpId(21080);
@@ -110,15 +92,7 @@ void DlgExterneSperrungenDetail::LoadData() {
   std::string name = ListName(*m_pBarring, n);
   m_NameEdit.setText(name.empty() ? ListTitle(m_nList) : QString::fromStdString(name));
   const std::vector<BarringRow> rows = ListRows(*m_pBarring, n);
-  for (size_t k = 0; k < 10; ++k) {
-    const bool has = k < rows.size();
-    m_LabelEdit[k]->setText(has ? QString::fromStdString(rows[k].label) : QString());
-    m_NumberEdit[k]->setText(has ? QString::fromStdString(rows[k].number) : QString());
-    if (has && IsBuiltInEmergency(rows[k].number)) {
-      GreyOut(*m_LabelEdit[k]);
-      GreyOut(*m_NumberEdit[k]);
-    }
-  }
+  LoadRows(rows);
   for (size_t p = 0; p < 4; ++p) {
     m_bPort[p] = m_pBarring->GetRestriction(static_cast<int>(p) + 1, n);
     m_Port[p]->setChecked(m_bPort[p]);
@@ -132,18 +106,9 @@ void DlgExterneSperrungenDetail::SaveData() {
   std::string name = m_NameEdit.text().toStdString();
   if (name.empty()) name = ListTitle(m_nList).toStdString();
   SetListName(*m_pBarring, n, name);
-  std::vector<BarringRow> rows;
-  for (size_t k = 0; k < 10; ++k)
-    rows.push_back({m_LabelEdit[k]->text().toStdString(), m_NumberEdit[k]->text().toStdString()});
-  StoreList(*m_pBarring, n, rows);
+  StoreList(*m_pBarring, n, ReadRows());
   for (size_t p = 0; p < 4; ++p) m_pBarring->SetRestriction(static_cast<int>(p) + 1, n, m_bPort[p]);
   WriteBarringModel(*m_pBarring);
-}
-
-void DlgExterneSperrungenDetail::OnChange() {
-  if (!m_bShown || m_bLoading || m_bEdited) return;
-  m_bEdited = true;
-  SetEditMode();
 }
 
 void DlgExterneSperrungenDetail::OnShowWindow(bool show) {
@@ -158,29 +123,11 @@ void DlgExterneSperrungenDetail::OnShowWindow(bool show) {
 }
 
 bool DlgExterneSperrungenDetail::PreTranslateMessage(const Msg& msg) {
-  switch (msg.message) {
-    case BTN_OK:
-      SaveData();
-      ShowWindow(false);
-      PostToWindow(parentWidget(), UM_SPERRE_DETAIL_DONE, BTN_OK, 0);
-      return true;
-    case BTN_ZURUECK:
-    case BTN_HILFE:
-    case BTN_ABBRECHEN:
-      ShowWindow(false);
-      PostToWindow(parentWidget(), UM_SPERRE_DETAIL_DONE, msg.message, 0);
-      return true;
-    default:
-      break;
-  }
   if (::IsMouseMessage(msg.message)) {
     if (m_NameEdit.PreTranslateMessage(msg)) return true;
-    for (size_t k = 0; k < 10; ++k) {
-      if (m_NumberEdit[k]->PreTranslateMessage(msg) || m_LabelEdit[k]->PreTranslateMessage(msg)) return true;
-    }
     if (m_Port[0]->PreTranslateMessage(msg) || m_Port[1]->PreTranslateMessage(msg)) return true;
   }
-  return CPageDialog::PreTranslateMessage(msg);
+  return BarringListDialog::PreTranslateMessage(msg);
 }
 
 void DlgExterneSperrungenDetail::paintEvent(QPaintEvent*) {

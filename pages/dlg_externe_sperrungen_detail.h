@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "pages/barring_list_dialog.h"
 #include "pages/heading_static.h"
 #include "shell/k_controls.h"
 #include "shell/k_static.h"
@@ -16,12 +17,10 @@ class CLcrModelSync;
 
 namespace pages {
 
-class DlgExterneSperrungenDetail : public shell::CPageDialog {
+class DlgExterneSperrungenDetail : public BarringListDialog {
  public:
   static constexpr int kTemplateId = 217;
   static constexpr int kNameEditId = 1145;
-  static constexpr int kFirstNumberId = 1124;
-  static constexpr int kFirstLabelId = 1134;
   static constexpr int kFirstPortId = 1040;
 
   DlgExterneSperrungenDetail(QWidget* parent, int list);
@@ -30,7 +29,7 @@ class DlgExterneSperrungenDetail : public shell::CPageDialog {
   void SetModel(CLcrModelSync* model) { m_pBarring = model; }
   bool OnInitDialog() override;
   void LoadData();
-  void SaveData();
+  void SaveData() override;
   int List() const { return static_cast<int>(m_nList); }
 
   bool PreTranslateMessage(const shell::Msg& msg) override;
@@ -40,21 +39,14 @@ class DlgExterneSperrungenDetail : public shell::CPageDialog {
   void paintEvent(QPaintEvent* e) override;
 
  private:
-  void OnChange();
-
   CLcrModelSync* m_pBarring = nullptr;
   unsigned m_nList;
   std::array<std::unique_ptr<shell::KStatic>, 4> m_Label;
   std::array<std::unique_ptr<shell::KCheckButton>, 4> m_Port;
-  std::array<std::unique_ptr<shell::KEdit>, 10> m_LabelEdit;
-  std::array<std::unique_ptr<shell::KEdit>, 10> m_NumberEdit;
   std::array<bool, 4> m_bPort{};
   HeadingStatic m_Heading;
   shell::KStatic m_SubHeading;
   shell::KEdit m_NameEdit;
-  bool m_bShown = false;
-  bool m_bEdited = false;
-  bool m_bLoading = false;
 };
 
 }  // namespace pages

@@ -5,24 +5,20 @@
 #pragma once
 
 #include <array>
-#include <memory>
 #include <string>
 
+#include "pages/barring_list_dialog.h"
 #include "pages/heading_static.h"
-#include "shell/k_controls.h"
 #include "shell/k_static.h"
-#include "shell/page_dialog.h"
 
 class CLcrModelSync;
 
 namespace pages {
 
-class DlgNotrufe : public shell::CPageDialog {
+class DlgNotrufe : public BarringListDialog {
  public:
   static constexpr int kTemplateId = 233;
   static constexpr int kInfoId = 21025;
-  static constexpr int kFirstNumberId = 1124;
-  static constexpr int kFirstLabelId = 1134;
 
   explicit DlgNotrufe(QWidget* parent);
   ~DlgNotrufe() override;
@@ -30,9 +26,8 @@ class DlgNotrufe : public shell::CPageDialog {
   void SetModel(CLcrModelSync* model) { m_pBarring = model; }
   bool OnInitDialog() override;
   void LoadData();
-  void SaveData();
+  void SaveData() override;
 
-  bool PreTranslateMessage(const shell::Msg& msg) override;
   void OnShowWindow(bool show) override;
 
  protected:
@@ -42,11 +37,6 @@ class DlgNotrufe : public shell::CPageDialog {
   CLcrModelSync* m_pBarring = nullptr;
   std::array<std::string, 10> m_strNumber;
   std::array<std::string, 10> m_strLabel;
-  std::array<std::unique_ptr<shell::KEdit>, 10> m_LabelEdit;
-  std::array<std::unique_ptr<shell::KEdit>, 10> m_NumberEdit;
-  bool m_bShown = false;
-  bool m_bEdited = false;
-  bool m_bLoading = false;
   HeadingStatic m_Heading;
   shell::KStatic m_NumberHead;
   shell::KStatic m_LabelHead;
