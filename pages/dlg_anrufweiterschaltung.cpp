@@ -51,6 +51,16 @@ bool Inside(const QWidget* root, const QWidget* w) {
 
 }  // namespace
 
+bool ExplainingLink::PreTranslateMessage(const Msg& msg) {
+  // A disabled link shows no hover help of its own; this one explains why.
+  if (GetState() == 1 && msg.message == WM_MOUSEMOVE && HitTest(msg.pt)) {
+    if (gpInfoFenster == nullptr || gpInfoFenster->GetShownId() != GetHelpId())
+      PostHelpRequest(parentWidget(), GetHelpId());
+    return true;
+  }
+  return KWhiteButton::PreTranslateMessage(msg);
+}
+
 DlgAnrufweiterschaltung::DlgAnrufweiterschaltung(QWidget* parent)
     : CPage(parent, PAGE_ANRUFWEITERSCHALTUNG),
       m_Heading(this, 1006),

@@ -14,6 +14,12 @@
 
 namespace pages {
 
+// A link that, while disabled, still shows its help text (why it is disabled).
+class ExplainingLink : public shell::KWhiteButton {
+ public:
+  bool PreTranslateMessage(const shell::Msg& msg) override;
+};
+
 class DlgAnrufweiterschaltung : public CPage {
  public:
   explicit DlgAnrufweiterschaltung(QWidget* parent);
@@ -32,7 +38,7 @@ class DlgAnrufweiterschaltung : public CPage {
   void OnCancel() override;
 
   const shell::KStatic& Value(int i) const { return *m_Value[static_cast<size_t>(i)]; }
-  shell::KWhiteButton& Link(int i) { return m_Link[static_cast<size_t>(i)]; }
+  ExplainingLink& Link(int i) { return m_Link[static_cast<size_t>(i)]; }
 
  protected:
   void OnShown(bool show) override;
@@ -43,7 +49,7 @@ class DlgAnrufweiterschaltung : public CPage {
 
   bool m_bSubShown = false;
   bool m_bInit = false;
-  std::array<shell::KWhiteButton, 3> m_Link;
+  std::array<ExplainingLink, 3> m_Link;
   HeadingStatic m_Heading;
   shell::KStatic m_SubHeading;
   shell::KStatic m_PresetLabel;

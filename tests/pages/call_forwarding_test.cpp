@@ -194,6 +194,9 @@ TEST_F(CallForwardingTest, OfflineTheListAndDeactivationAreDisabled) {
   EXPECT_EQ(page_->Link(0).GetState(), 1);
   EXPECT_EQ(page_->Link(1).GetState(), 1);
   EXPECT_EQ(page_->Link(1).GetHelpId(), 20218);
+  shell::testing::Mouse(&page_->Link(1), shell::WM_MOUSEMOVE, shell::testing::CentreOf(page_->Link(1)));
+  Pump();
+  EXPECT_EQ(info_->GetShownId(), 20218);
   shell::PostToWindow(page_, 1065, 1, 0);
   Pump();
   EXPECT_EQ(page_->SubDialog(), nullptr);
