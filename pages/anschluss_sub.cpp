@@ -46,7 +46,7 @@ CPortSubDialog::CPortSubDialog(QWidget* parent, int template_id, int port)
     : CPageDialog(parent, template_id), m_nPort(port), m_Heading(this, kHeadingId), m_Title(this, kTitleId) {
   hide();
   m_Heading.SetBold(true);
-  m_Heading.MoveWindow(gLayout.m_rcTitle.adjusted(0, 0, 24, 3));
+  m_Heading.MoveWindow(gLayout.m_rcTitle.adjusted(0, 0, 2, 3));
   m_Title.SetBold(true);
   m_Title.MoveWindow(gLayout.m_rcSubtitle.adjusted(0, 0, 50, 3));
   if (parent != nullptr) MoveWindow(parent->rect());
@@ -57,7 +57,9 @@ QString CPortSubDialog::Heading(const QString& title) const {
 }
 
 void CPortSubDialog::PlaceTitles(const QString& heading, const QString& title) {
-  m_Heading.SetWindowText(heading);
+  // One row: a heading longer than the row ends in "...".
+  const QFontMetrics fm(shell::look::Font(shell::look::kFontBold));
+  m_Heading.SetWindowText(fm.elidedText(heading, Qt::ElideRight, m_Heading.width() - 2));
   m_Title.SetWindowText(title);
 }
 
@@ -163,7 +165,7 @@ void AnschlussMsnEingang::Load() {
       b.setChecked(table.IsRinging(m_nPort, k));
     }
   });
-  m_nPanelRows = std::max(2, shown + 1);
+  m_nPanelRows = std::max(2, shown + 2);
 }
 
 void AnschlussMsnEingang::Store() {
@@ -195,13 +197,13 @@ AnschlussMsnAbgang::AnschlussMsnAbgang(QWidget* parent, int port)
   PlaceTitles(Heading(QStringLiteral("Carrex-ISDN Rufnummern gehend")),
               QStringLiteral("Carrex-ISDN Rufnummer gehend"));
   m_Caption.SetWindowText(QStringLiteral("Die abgehende Verbindung soll mit folgender Rufnummer erfolgen."));
-  m_Caption.MoveWindow(gLayout.m_rcLine[0]);
-  m_Combo.MoveWindow(shell::Ltrb(32, 91, 225, 112));
+  m_Caption.MoveWindow(shell::Ltrb(32, 66, 392, 100));
+  m_Combo.MoveWindow(shell::Ltrb(32, 110, 225, 131));
   m_Combo.SetHelpId(20213);
-  SetUpRadio(m_Send, QStringLiteral("Die Rufnummer soll übermittelt werden."), 20214, gLayout.m_rcLine[2]);
+  SetUpRadio(m_Send, QStringLiteral("Die Rufnummer soll übermittelt werden."), 20214, gLayout.m_rcLine[3]);
   SetUpRadio(m_Suppress, QStringLiteral("Die Rufnummer soll unterdrückt werden."), 20215,
-             gLayout.m_rcLine[3]);
-  m_nPanelRows = 6;
+             gLayout.m_rcLine[4]);
+  m_nPanelRows = 7;
   QObject::connect(&m_Combo, &QComboBox::activated, this, [this] { NoteChange(); });
   QObject::connect(&m_Send, &QAbstractButton::clicked, this, [this] {
     m_nRadio = 0;
