@@ -124,6 +124,8 @@ void DlgProgress::SetReturnPage(int page_id) {
 }
 
 bool DlgProgress::PreTranslateMessage(const Msg& msg) {
+  // Only what is addressed to the page itself (not to one of its lines).
+  if (msg.hwnd != nullptr && msg.hwnd != this) return CDialog::PreTranslateMessage(msg);
   switch (msg.message) {
     case PAGE_PROGRESS: {
       if (!IsVisibleFlag()) {
