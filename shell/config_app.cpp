@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "resources/resources.h"
 #include "shell/design.h"
 #include "shell/dialogs.h"
 #include "shell/dlg_hauptfenster.h"
@@ -131,9 +132,6 @@ bool CConfigApp::CreateObjects(bool check_single_instance) {
       return false;
     }
   }
-  gGuiResources.Load();
-  gLayout.Init(96);
-
   gProfile.InitPaths();
   DefaultSystemEnvironment() = MakeSystemEnvironment(*m_pSystemInfo, gProfile);
   m_pSettings = std::make_unique<CConfigSettings>();
@@ -161,6 +159,11 @@ bool CConfigApp::CreateObjects(bool check_single_instance) {
   return true;
 }
 
+void CConfigApp::LoadInterfaceResources() {
+  gGuiResources.Load();
+  gLayout.Init(96);
+}
+
 bool CConfigApp::LoadDataFiles() {
   CConfigSettings& doc = *m_pSettings;
   CreateFolderOf(doc.m_Files.m_strIncomingCallFile);
@@ -180,6 +183,7 @@ bool CConfigApp::LoadDataFiles() {
 
 std::unique_ptr<DlgHauptfenster> CConfigApp::NewMainDialog() {
   auto dlg = std::make_unique<DlgHauptfenster>(DeviceParts{m_pDeviceLink.get(), m_pDiversion.get()});
+  dlg->setWindowIcon(res::Icon(128));
   dlg->SetPageFactory(PraxelPageFactory());
   dlg->SetCommandLinePin(QString::fromLatin1(m_strPin.c_str()));
   // The dialog keeps its own copy; this one goes.
@@ -190,6 +194,7 @@ std::unique_ptr<DlgHauptfenster> CConfigApp::NewMainDialog() {
 
 bool CConfigApp::Run() {
   if (!CreateObjects()) return false;
+  LoadInterfaceResources();
   {
     DlgWillkommen welcome;
     if (m_OnWelcome)

@@ -72,6 +72,8 @@ class CConfigApp {
   void ExitInstance();
 
   // The steps, for InitInstance and for tests.
+  // The design's fonts, pictures and metrics (after the single-instance check).
+  static void LoadInterfaceResources();
   // Environment, single instance (false: another runs), objects, profile,
   // document, speed dials, CAPI library path, INI mirror path.
   bool CreateObjects(bool check_single_instance = true);

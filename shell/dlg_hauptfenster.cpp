@@ -230,7 +230,8 @@ bool DlgHauptfenster::PreTranslateMessage(const Msg& msg) {
       }
       return true;
     case BTN_BEENDEN:
-      if (!Modified()) return TryExit();
+      // While a worker runs the document is its own: wait for it first.
+      if (IsBusy() || !Modified()) return TryExit();
       to_default_row = true;
       break;
     case UM_MSN_DETECT_STEP:
@@ -255,7 +256,7 @@ bool DlgHauptfenster::PreTranslateMessage(const Msg& msg) {
       m_Menu.Lock(PAGE_BEENDEN);
       return true;
     case PAGE_BEENDEN:
-      if (!Modified()) return TryExit();
+      if (IsBusy() || !Modified()) return TryExit();
       to_default_row = true;
       break;
     default:

@@ -79,6 +79,12 @@ bool MoveReplacing(const std::string& from, const std::string& to) {
   return fs::remove(from, ec);
 }
 
+// The menu reads the online flag on the UI thread: it is written there.
+void SetOnline(bool online) {
+  if (!RunOnUiThread([online] { gpSettings->m_bOnline = online ? 1 : 0; }))
+    gpSettings->m_bOnline = online ? 1 : 0;
+}
+
 }  // namespace
 
 std::string DlgHauptfenster::BackupNameOf(const std::string& path) {
@@ -207,18 +213,19 @@ int DlgHauptfenster::LoadFromDevice() {
   doc.m_Lcr.m_Image.LoadReference(doc.m_Version, doc.m_Files.m_strLcrFile);
   doc.m_General.SetRemoteLink(false);
   if (!doc.m_bOnline) {
-    doc.m_bOnline = link.Connect(0, 0, 1) == 1 ? 1 : 0;
-    if (doc.m_bOnline) {
+    bool online = link.Connect(0, 0, 1) == 1;
+    if (online) {
       std::string ident;
       const bool identified = link.Identify(&ident, 1, nullptr) == 1;
       gpProgress->Step(10);
       if (!identified) {
         link.Close();
-        doc.m_bOnline = 0;
+        online = false;
       }
       doc.m_Version.SetIdent(ident);
       doc.m_Version.ParseIdent();
     }
+    SetOnline(online);
   }
   if (!doc.m_bOnline) {
     m_Eingabe.PostMessage(PAGE_MELDUNG, kMeldungConnectionFailed, 0);

@@ -24,7 +24,6 @@ constexpr int kMeldungSuccess = 8;
 constexpr int kMeldungFailure = 9;
 constexpr int kMeldungInvalidFile = 10;
 constexpr int kPageShowAll = -2;
-constexpr unsigned kIconId = 128;
 
 }  // namespace
 
@@ -63,7 +62,6 @@ DlgHauptfenster::DlgHauptfenster(DeviceParts device, QWidget* parent)
       m_InfoFenster(this),
       m_Device(device),
       m_pUpdateNotify(std::make_unique<UpdateNotify>(*this)) {
-  setWindowIcon(res::Icon(kIconId));
   if (m_Device.link != nullptr) m_pUpdateLink = std::make_unique<CDeviceUpdateLink>(*m_Device.link);
 }
 

@@ -54,6 +54,9 @@ class MainDialogTest : public ::testing::Test {
       ASSERT_TRUE(sim_.Start(&error)) << error;
     }
     ASSERT_TRUE(app_.CreateObjects(false));
+    // Pictures are drawn in Qt's own thread pool, which the thread checker
+    // cannot see into: the threaded tests run without them.
+    if (with_pictures_) CConfigApp::LoadInterfaceResources();
     app_.LoadDataFiles();
     // The wizard opened once on this machine already.
     gProfile.SetStringHKLM("User", "Wizard", "Done");
@@ -109,6 +112,12 @@ class MainDialogTest : public ::testing::Test {
   testsupport::ScriptedDialogs dialogs_;
   CConfigApp app_;
   std::unique_ptr<DlgHauptfenster> dlg_;
+  bool with_pictures_ = true;
+};
+
+class MainDialogThreadTest : public MainDialogTest {
+ protected:
+  MainDialogThreadTest() { with_pictures_ = false; }
 };
 
 TEST_F(MainDialogTest, OnlineLoadReachesTheOverviewWithTheDevicesConfiguration) {
@@ -239,7 +248,7 @@ TEST_F(MainDialogTest, DamagedFileToLoadTrashesNothing) {
   EXPECT_EQ(doc.m_Msn.m_Table.GetMsn(0), "4711") << "the document is unchanged";
 }
 
-TEST_F(MainDialogTest, ExitWhileAWorkerRunsWaitsForItAndASecondCommandIsRefused) {
+TEST_F(MainDialogThreadTest, ExitWhileAWorkerRunsWaitsForItAndASecondCommandIsRefused) {
   Open();
   ReachModeSelection();
   ChooseMode(true);
@@ -285,6 +294,36 @@ TEST_F(MainDialogTest, UnsavedChangesKeepTheBarsExitFromEndingTheProgram) {
   gpSettings->SetModified(0);
   Post(BTN_BEENDEN, 1, 0);
   EXPECT_TRUE(dlg_->IsEnded());
+}
+
+TEST_F(MainDialogTest, FailedSaveAllIsReportedAsAFailure) {
+  Open(false);
+  ReachModeSelection();
+  ChooseMode(false);
+  // A working file outside the data folders is never written.
+  gpSettings->m_Files.m_strConfiguration = "/nowhere/Quarn.cfg";
+  Request(CMD_SAVE_DEVICE);
+  ASSERT_TRUE(WaitFor([&] { return Idle() && Current() == Eingabe::kSlotMeldung; }));
+  EXPECT_EQ(MeldungType(), 9);
+  EXPECT_EQ(gpSettings->IsModified(), 1);
+}
+
+// Each transfer reports its end once; 4 (the device did not come back) is a
+// failure.
+TEST_F(MainDialogTest, UpdateResultsShowFailureOrSuccessOnce) {
+  Open(false);
+  ReachModeSelection();
+  ChooseMode(false);
+  struct Case {
+    int result;
+    int type;
+  } cases[] = {{0, 9}, {1, 9}, {4, 9}, {5, 8}};
+  for (const Case& c : cases) {
+    Post(UM_UPDATE_RESULT, static_cast<WPARAM>(c.result), 60062);
+    EXPECT_EQ(Current(), Eingabe::kSlotMeldung) << c.result;
+    EXPECT_EQ(MeldungType(), c.type) << c.result;
+    EXPECT_FALSE(dlg_->GetMenu().IsLocked()) << c.result;
+  }
 }
 
 TEST(BackupName, ReplacesCfgInTheExtensionOnly) {
