@@ -129,7 +129,8 @@ void CGuiResources::Load() {
   m_strHinweis = res::String(21070);
   m_strDeviceTypes = res::String(10039);
 
-  if (!m_bCleanupRegistered) {
+  // The program's instance lets go of its fonts before Qt's font database.
+  if (this == &gGuiResources && !m_bCleanupRegistered) {
     qAddPostRoutine(UnloadAtExit);
     m_bCleanupRegistered = true;
   }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <atomic>
 
 #include "shell/thread_fence.h"
 #include "shell/wnd.h"
@@ -17,7 +18,28 @@ QEvent::Type MessageEventType() {
   return type;
 }
 
-bool WalkPreTranslateTree(QWidget* target, const Msg& msg) {
+namespace {
+std::atomic<int> g_pending{0};
+}  // namespace
+
+MessageEvent::MessageEvent(const Msg& msg) : QEvent(MessageEventType()), msg_(msg) {
+  ++g_pending;
+}
+MessageEvent::~MessageEvent() {
+  --g_pending;
+}
+
+int PendingMessages() {
+  return g_pending.load();
+}
+
+void PumpMessages(int max_rounds) {
+  for (int i = 0; i < max_rounds && g_pending.load() > 0; ++i) QCoreApplication::sendPostedEvents(nullptr, 0);
+}
+
+bool WalkPreTranslateTree(QWidget* target, const Msg& addressed) {
+  Msg msg = addressed;
+  if (msg.hwnd == nullptr) msg.hwnd = target;
   QPointer<QWidget> w = target;
   while (w) {
     QPointer<QWidget> next = w->isWindow() ? nullptr : w->parentWidget();
@@ -30,11 +52,28 @@ bool WalkPreTranslateTree(QWidget* target, const Msg& msg) {
   return false;
 }
 
-LRESULT DispatchMessage(QWidget* target, const Msg& msg) {
+LRESULT DispatchMessage(QWidget* target, const Msg& addressed) {
+  Msg msg = addressed;
+  if (msg.hwnd == nullptr) msg.hwnd = target;
   QPointer<QWidget> guard = target;
   if (WalkPreTranslateTree(target, msg) || !guard) return 0;
   if (auto* t = dynamic_cast<MessageTarget*>(guard.data())) return t->WindowProc(msg);
   return 0;
+}
+
+namespace {
+std::function<void(const std::string&)>& Trace() {
+  static auto* trace = new std::function<void(const std::string&)>;
+  return *trace;
+}
+}  // namespace
+
+void SetMessageTrace(std::function<void(const std::string& line)> trace) {
+  Trace() = std::move(trace);
+}
+
+void TraceMessageLine(const std::string& line) {
+  if (Trace()) Trace()(line);
 }
 
 unsigned VirtualKeyOf(int key) {
@@ -193,6 +232,7 @@ class InputRouter final : public QObject {
     Msg msg;
     auto* w = static_cast<QWidget*>(obj);
     if (!ToMessage(w, e, &msg)) return false;
+    msg.hwnd = w;
     if (IsPropagation(w, e)) return last_.consumed;
     if (!HasTargetAtOrAbove(w)) return false;
     last_.receiver = w;

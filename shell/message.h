@@ -12,6 +12,8 @@
 #include <QEvent>
 #include <QPoint>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 class QWidget;
 
@@ -77,6 +79,9 @@ struct Msg {
   // Mouse messages: the pointer in screen (global) coordinates; lParam then
   // holds the client position as (y << 16) | x. Other messages: (0, 0).
   QPoint pt;
+  // The window the message is addressed to (for input: the widget under the
+  // mouse or with the focus). Hooks above it tell their own messages by it.
+  QWidget* hwnd = nullptr;
 };
 
 constexpr LPARAM MakeLParam(int lo, int hi) {
@@ -97,16 +102,25 @@ QEvent::Type MessageEventType();
 
 class MessageEvent final : public QEvent {
  public:
-  explicit MessageEvent(const Msg& msg) : QEvent(MessageEventType()), msg_(msg) {}
+  explicit MessageEvent(const Msg& msg);
+  ~MessageEvent() override;
   const Msg& msg() const { return msg_; }
 
  private:
   Msg msg_;
 };
 
+// Posted messages not yet delivered (or dropped with their window). Any thread.
+int PendingMessages();
+// Delivers posted events until no posted message is pending, at most
+// `max_rounds` rounds (a window that posts to itself for ever stops there).
+// Tests drive the shell with it. UI thread only.
+void PumpMessages(int max_rounds = 100);
+
 // Offers `msg` to the pre-translate hooks from `target` up to its top-level
 // window, then to `target`'s WindowProc. Returns the WindowProc result, 0 when
-// a hook consumed it or no window takes messages. UI thread only.
+// a hook consumed it or no window takes messages. A message without hwnd is
+// addressed to `target`. UI thread only.
 LRESULT DispatchMessage(QWidget* target, const Msg& msg);
 
 // Offers `msg` to the pre-translate hooks only, from `target` up. True when one
@@ -120,6 +134,13 @@ bool WalkPreTranslateTree(QWidget* target, const Msg& msg);
 // application once (idempotent); windows install it when they are created.
 // UI thread only.
 void InstallInputRouting();
+
+// A trace of the shell's traffic for golden-output tests and debugging: each
+// posted message as it is delivered, "<control id> <- NAME(wParam, lParam)",
+// and each change by ShowWindow, "<control id> shown" / "hidden". An empty
+// function switches it off. UI thread only.
+void SetMessageTrace(std::function<void(const std::string& line)> trace);
+void TraceMessageLine(const std::string& line);
 
 // The virtual key code of a Qt key (0 when it has none).
 unsigned VirtualKeyOf(int qt_key);

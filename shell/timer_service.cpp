@@ -27,7 +27,7 @@ void TimerService::SetDefault(TimerService* service) {
 }
 
 void TimerService::Fire(MessageTarget* target, unsigned id) {
-  DispatchMessage(target->Widget(), Msg{WM_TIMER, id, 0, {}});
+  DispatchMessage(target->Widget(), Msg{WM_TIMER, id, 0, {}, target->Widget()});
 }
 
 struct QtTimerService::Impl {

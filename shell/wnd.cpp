@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include "shell/shell_ids.h"
 #include "shell/thread_fence.h"
 #include "shell/timer_service.h"
 
@@ -183,13 +184,13 @@ void MessageTarget::OnTimer(unsigned) {}
 void MessageTarget::OnShowWindow(bool) {}
 
 void MessageTarget::PostMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
-  auto* event = new MessageEvent(Msg{message, wParam, lParam, {}});
+  auto* event = new MessageEvent(Msg{message, wParam, lParam, {}, self_});
   CrossThreadFence();
   QCoreApplication::postEvent(self_, event);
 }
 
 LRESULT MessageTarget::SendMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
-  const Msg msg{message, wParam, lParam, {}};
+  const Msg msg{message, wParam, lParam, {}, self_};
   if (QThread::currentThread() == self_->thread()) return WindowProc(msg);
   if (QCoreApplication::instance() == nullptr) return 0;
   auto state = std::make_shared<SendState>();
@@ -210,7 +211,9 @@ LRESULT MessageTarget::SendMessage(unsigned message, WPARAM wParam, LPARAM lPara
 bool MessageTarget::HandleEvent(QEvent* event) {
   CrossThreadFence();
   if (event->type() == MessageEventType()) {
-    DispatchMessage(self_, static_cast<MessageEvent*>(event)->msg());
+    const Msg& msg = static_cast<MessageEvent*>(event)->msg();
+    TraceMessageLine(self_->objectName().toStdString() + " <- " + FormatMessage(msg));
+    DispatchMessage(self_, msg);
     return true;
   }
   if (event->type() == SendEventType()) {
@@ -222,8 +225,8 @@ bool MessageTarget::HandleEvent(QEvent* event) {
 }
 
 void MessageTarget::AfterEvent(QEvent* event) {
-  if (event->type() == QEvent::FocusIn) WindowProc(Msg{WM_SETFOCUS, 0, 0, {}});
-  if (event->type() == QEvent::FocusOut) WindowProc(Msg{WM_KILLFOCUS, 0, 0, {}});
+  if (event->type() == QEvent::FocusIn) WindowProc(Msg{WM_SETFOCUS, 0, 0, {}, self_});
+  if (event->type() == QEvent::FocusOut) WindowProc(Msg{WM_KILLFOCUS, 0, 0, {}, self_});
 }
 
 unsigned MessageTarget::SetTimer(unsigned id, unsigned elapse_ms) {
@@ -239,6 +242,7 @@ bool MessageTarget::ShowWindow(bool show) {
   const bool was = !self_->isHidden();
   if (show == was) return was;
   self_->setVisible(show);
+  TraceMessageLine(self_->objectName().toStdString() + (show ? " shown" : " hidden"));
   OnShowWindow(show);
   return was;
 }

@@ -10,6 +10,9 @@
 //     void OnShowWindow(bool show) override;                   // "shown"/"hidden"
 //   };
 //
+// Qt's own controls take the same base: class KEdit : public CWndT<QLineEdit>.
+// Pre-translation walks from the target up to its top-level window.
+//
 // Threads: PostMessage and SendMessage may be called from any thread while
 // the window exists; everything else on the UI thread only.
 #pragma once

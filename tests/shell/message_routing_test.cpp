@@ -68,7 +68,7 @@ class RoutingTest : public ::testing::Test {
     trace_.clear();
   }
 
-  static void Pump() { QCoreApplication::sendPostedEvents(nullptr, 0); }
+  static void Pump() { PumpMessages(); }
 
   Trace trace_;
   Recorder<CDialog> main_;
