@@ -84,6 +84,10 @@ void DlgProgress::SetMode(int mode) {
   });
 }
 
+void DlgProgress::SetAutoHide(bool on) {
+  RunOnUi(this, [this, on] { m_bAutoHide = on; });
+}
+
 int DlgProgress::GetPos() const {
   return m_Bar.value();
 }
@@ -120,6 +124,8 @@ void DlgProgress::SetReturnPage(int page_id) {
 }
 
 bool DlgProgress::PreTranslateMessage(const Msg& msg) {
+  // Only what is addressed to the page itself (not to one of its lines).
+  if (msg.hwnd != nullptr && msg.hwnd != this) return CDialog::PreTranslateMessage(msg);
   switch (msg.message) {
     case PAGE_PROGRESS: {
       if (!IsVisibleFlag()) {

@@ -6,8 +6,8 @@
 // (UM_REQUEST, wParam the return page), which then becomes 1030 again. While
 // it is the target, the bar's messages are taken without effect.
 //
-// UI thread; SetMode, SetPos, SetReturnPage (queued) and Step (waits for the
-// answer) may also be called from a worker. The container sets gpProgress.
+// UI thread; SetMode, SetPos, SetReturnPage, SetAutoHide (queued) and Step
+// (waits for the answer) may also be called from a worker. The container sets gpProgress.
 #pragma once
 
 #include <QProgressBar>
@@ -37,7 +37,7 @@ class DlgProgress : public CDialog {
   void SetReturnPage(int page_id);
   int GetReturnPage() const { return m_nReturnPage; }
   int GetPos() const;
-  void SetAutoHide(bool on) { m_bAutoHide = on; }
+  void SetAutoHide(bool on);
   bool GetAutoHide() const { return m_bAutoHide; }
 
   KStatic& Heading() { return m_Heading; }

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPointer>
 
 #include "shell/design.h"
 #include "shell/dlg_meldung.h"
@@ -154,15 +153,7 @@ void Eingabe::PostToSlot(int slot, unsigned message, WPARAM wParam, LPARAM lPara
 }
 
 void Eingabe::HandOn(int slot, const Msg& msg) {
-  QPointer<QWidget> page = GetPage(slot);
-  if (!page) return;
-  QMetaObject::invokeMethod(
-      page,
-      [page, msg] {
-        MessageTarget* t = TargetOf(page);
-        if (t != nullptr && !t->PreTranslateMessage(msg) && page) t->WindowProc(msg);
-      },
-      Qt::QueuedConnection);
+  if (MessageTarget* t = TargetOf(GetPage(slot))) t->PostMessage(msg.message, msg.wParam, msg.lParam);
 }
 
 bool Eingabe::PagePreTranslate(int slot, const Msg& msg) {
@@ -258,9 +249,10 @@ bool Eingabe::PreTranslateMessage(const Msg& msg) {
     default:
       break;
   }
-  // The default row.
+  // The default row. What the page shown was given and declined comes back
+  // up here: it is dropped, not handed on to the page again.
   if (m >= WM_USER && w == 1 && GetCurrentPage() != nullptr) {
-    HandOn(m_nCurrent, msg);
+    if (msg.hwnd != GetCurrentPage()) HandOn(m_nCurrent, msg);
     return true;
   }
   if (IsMouseMessage(m) && GetCurrentPage() != nullptr) {

@@ -5,8 +5,8 @@
 // shows one at a time, owns the progress page (slot 12) and the message page
 // (slot 13), turns progress and message requests into calls on them, and
 // hands the bar's and the pages' messages (wParam 1) to the page shown. A
-// message handed on reaches that page only: a page that declines it does not
-// get it back through the container.
+// message addressed to the page shown that the page declines reaches the
+// container on its way up and ends there: it is not handed on again.
 //
 // UI thread; ShowPage may also be called from a worker (queued to the UI
 // thread).
@@ -60,8 +60,7 @@ class Eingabe : public CWnd {
  private:
   void PostToParent(const Msg& msg);
   void PostToSlot(int slot, unsigned message, WPARAM wParam, LPARAM lParam);
-  // Delivers `msg` to the page in `slot` alone: its pre-translation, then
-  // its own handler; queued behind the messages posted before.
+  // Posts `msg` on to the page in `slot`.
   void HandOn(int slot, const Msg& msg);
   bool PagePreTranslate(int slot, const Msg& msg);
   void SetPage(int slot, QWidget* page);

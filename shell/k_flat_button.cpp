@@ -32,13 +32,9 @@ KFlatButton::~KFlatButton() = default;
 bool KFlatButton::Create(const QString& text, const QRect& rect, QWidget* parent, unsigned message_id,
                          int help_id) {
   if (parent == nullptr) return false;
-  setParent(parent);
+  AttachAsControl(parent, rect, message_id, help_id);
   hide();
   m_bVisible = false;
-  MoveWindow(rect);
-  SetDlgCtrlID(static_cast<int>(message_id));
-  m_nMessageId = message_id;
-  m_nHelpId = help_id;
   m_strText = text;
   m_rcClient = GetClientRect();
   SetIconVariant(m_bIconVariant);
@@ -283,11 +279,7 @@ KWhiteButton::KWhiteButton() : KTimerWnd(nullptr, 0) {
 bool KWhiteButton::Create(const QString& text, const QRect& rect, QWidget* parent, unsigned message_id,
                           int help_id) {
   if (parent == nullptr) return false;
-  setParent(parent);
-  MoveWindow(rect);
-  SetDlgCtrlID(static_cast<int>(message_id));
-  m_nMessageId = message_id;
-  m_nHelpId = help_id;
+  AttachAsControl(parent, rect, message_id, help_id);
   m_strText = text;
   m_rcClient = GetClientRect();
   ShowWindow(true);

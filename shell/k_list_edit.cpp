@@ -137,7 +137,11 @@ void KListEdit::OnKillFocus() {
   m_bEnded = true;
   PostToList(static_cast<WPARAM>(m_nItem), -1);
   Commit();
-  deleteLater();
+  // Deleted from the list's viewport, not by deleteLater: the window's own
+  // event handling still runs after a deferred delete of itself.
+  QPointer<KListEdit> self = this;
+  QMetaObject::invokeMethod(
+      parentWidget(), [self] { delete self.data(); }, Qt::QueuedConnection);
 }
 
 void KListEdit::Commit() {

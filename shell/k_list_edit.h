@@ -9,7 +9,7 @@
 // The end of an edit is the WM_KILLFOCUS the editor posts to itself (or a
 // real loss of focus). The editor's own pre-translation takes that message:
 // it is the first hook the posted message meets, so no window above can
-// swallow it on its way. The editor deletes itself when the edit ends.
+// swallow it on its way. The editor is deleted soon after the edit ends.
 // UI thread only.
 #pragma once
 

@@ -41,6 +41,14 @@ void KTimerButton::OnTimer(unsigned id) {
   }
 }
 
+void KTimerWnd::AttachAsControl(QWidget* parent, const QRect& rect, unsigned message_id, int help_id) {
+  setParent(parent);
+  MoveWindow(rect);
+  SetDlgCtrlID(static_cast<int>(message_id));
+  m_nMessageId = message_id;
+  m_nHelpId = help_id;
+}
+
 void KTimerWnd::HoverStart() {
   if (m_nState != 2) return;
   if (StartHoverTimer()) ShowHelp();

@@ -87,6 +87,8 @@ class KTimerWnd : public KHoverTimers<QWidget> {
   int GetHelpId() const { return m_nHelpId; }
 
  protected:
+  // A child of `parent` at `rect` whose control id is the message id.
+  void AttachAsControl(QWidget* parent, const QRect& rect, unsigned message_id, int help_id);
   // Runs in state 2 only (the subclass sets it on the first mouse move).
   void HoverStart();
   // Posts the help id in state 2, else -2 unless a hover help is shown.

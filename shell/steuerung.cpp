@@ -1,5 +1,6 @@
 #include "shell/steuerung.h"
 
+#include <platform/system_info.h>
 #include <resources/resources.h>
 
 #include <QPainter>
@@ -27,7 +28,7 @@ namespace {
 constexpr unsigned kBackgroundPicture = 160;
 constexpr int kShift = 20;
 
-struct ButtonSpec {
+struct ButtonDef {
   KFlatButton Steuerung::*member;
   const char* text;
   unsigned message;
@@ -35,7 +36,7 @@ struct ButtonSpec {
   int kind;
 };
 
-const ButtonSpec kButtons[10] = {
+const ButtonDef kButtons[10] = {
     {&Steuerung::m_BtnOk, "OK", BTN_OK, Ltrb(377, 5, 411, 22), 2},
     {&Steuerung::m_BtnAwsAendern, "AWS jetzt ändern", BTN_OK, Ltrb(300, 5, 411, 22), 2},
     {&Steuerung::m_BtnZurueck, "Zurück", BTN_ZURUECK, Ltrb(253, 5, 311, 22), 2},
@@ -74,12 +75,13 @@ Steuerung::~Steuerung() {
 }
 
 void Steuerung::Create() {
-  for (const ButtonSpec& spec : kButtons) {
-    KFlatButton& b = this->*spec.member;
-    b.Create(QString::fromUtf8(spec.text), spec.rect, this, spec.message, 0);
+  const bool plain = gpSystemInfo != nullptr && gpSystemInfo->IsWin9xOrMe();
+  for (const ButtonDef& def : kButtons) {
+    KFlatButton& b = this->*def.member;
+    b.Create(QString::fromUtf8(def.text), def.rect, this, def.message, 0);
     if (&b != &m_BtnOk && &b != &m_BtnAwsAendern) b.SetState(KFlatButton::kNormal, true);
-    b.SetKind(spec.kind);
-    b.SetIconVariant(false);
+    b.SetKind(def.kind);
+    b.SetIconVariant(plain);
   }
 }
 
@@ -133,7 +135,7 @@ void Steuerung::Relayout() {
   if (!gbBarRelayout) return;
   m_rcWindow = GetWindowRect();
   m_rcClient = GetClientRect();
-  for (const ButtonSpec& spec : kButtons) (this->*spec.member).UpdateRect();
+  for (const ButtonDef& def : kButtons) (this->*def.member).UpdateRect();
   gbBarRelayout = false;
 }
 

@@ -73,11 +73,12 @@ TEST_F(EingabeTest, DeclinedMessageIsHandedOnOnlyOnce) {
   container_->PostMessage(BTN_ABBRECHEN, 1, 0);
   Pump(50);
   EXPECT_EQ(page_trace_, (Trace{"1037 BTN_ABBRECHEN(1, 0)"}));
-  // A page's own message it declines goes up to the container and comes back once.
+  // A page's own message that it declines ends at the container.
   page_trace_.clear();
   Page(PAGE_WEITERE)->PostMessage(BTN_OK, 1, 0);
   Pump(50);
-  EXPECT_EQ(page_trace_, (Trace{"1037 BTN_OK(1, 0)", "1037 BTN_OK(1, 0)"}));
+  EXPECT_EQ(page_trace_, (Trace{"1037 BTN_OK(1, 0)"}));
+  EXPECT_EQ(PendingMessages(), 0);
 }
 
 TEST_F(EingabeTest, ProgressRequestsDriveTheProgressPage) {

@@ -14,7 +14,7 @@ namespace shell::testing {
 namespace {
 
 // Widgets that note the thread their state changes on.
-class WorkerCallsTest : public ShellFixture {
+class WorkerCallsThreadTest : public ShellFixture {
  protected:
   // Runs `work` on a thread of its own while the UI thread keeps delivering.
   void RunWorker(const std::function<void()>& work) {
@@ -29,7 +29,7 @@ class WorkerCallsTest : public ShellFixture {
   }
 };
 
-TEST_F(WorkerCallsTest, CommandStepsFromAWorkerReachTheWidgets) {
+TEST_F(WorkerCallsThreadTest, CommandStepsFromAWorkerReachTheWidgets) {
   int lock = 99;
   int step = 0;
   RunWorker([&] {
@@ -42,6 +42,7 @@ TEST_F(WorkerCallsTest, CommandStepsFromAWorkerReachTheWidgets) {
     gpBtnAbbrechen->Disable();
     gpSteuerung->ShowButtons(false, false, false, false, false, true, false);
     gpInfoFenster->SetText(10021);
+    gpProgress->SetAutoHide(false);
   });
   EXPECT_EQ(container_->GetCurrent(), Eingabe::kSlotProgress);
   EXPECT_EQ(step, 30) << "the answer waited for";
@@ -51,11 +52,13 @@ TEST_F(WorkerCallsTest, CommandStepsFromAWorkerReachTheWidgets) {
   EXPECT_EQ(gpBtnAbbrechen->GetState(), KFlatButton::kDisabled);
   EXPECT_TRUE(gpBtnAbbrechen->IsShown());
   EXPECT_EQ(info_->GetTextId(), 10021);
+  EXPECT_FALSE(gpProgress->GetAutoHide());
 
   RunWorker([&] {
     gpMenu->SetLocked(false);
     lock = gpMenu->Select(-2);
     gpBtnAbbrechen->Enable();
+    gpProgress->SetAutoHide(true);
     gpProgress->SetPos(100);
   });
   EXPECT_EQ(lock, 0);
@@ -64,7 +67,7 @@ TEST_F(WorkerCallsTest, CommandStepsFromAWorkerReachTheWidgets) {
   EXPECT_FALSE(gpProgress->isVisible());
 }
 
-TEST_F(WorkerCallsTest, WaitingCallGivesUpWhenSendsAreStopped) {
+TEST_F(WorkerCallsThreadTest, WaitingCallGivesUpWhenSendsAreStopped) {
   StopCrossThreadSends(true);
   int step = -5;
   RunWorker([&] { step = gpProgress->Step(10); });
