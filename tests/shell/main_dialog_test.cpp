@@ -54,9 +54,7 @@ class MainDialogTest : public ::testing::Test {
       ASSERT_TRUE(sim_.Start(&error)) << error;
     }
     ASSERT_TRUE(app_.CreateObjects(false));
-    // Pictures are drawn in Qt's own thread pool, which the thread checker
-    // cannot see into: the threaded tests run without them.
-    if (with_pictures_) CConfigApp::LoadInterfaceResources();
+    CConfigApp::LoadInterfaceResources();
     app_.LoadDataFiles();
     // The wizard opened once on this machine already.
     gProfile.SetStringHKLM("User", "Wizard", "Done");
@@ -112,15 +110,12 @@ class MainDialogTest : public ::testing::Test {
   testsupport::ScriptedDialogs dialogs_;
   CConfigApp app_;
   std::unique_ptr<DlgHauptfenster> dlg_;
-  bool with_pictures_ = true;
 };
 
-class MainDialogThreadTest : public MainDialogTest {
- protected:
-  MainDialogThreadTest() { with_pictures_ = false; }
-};
+// The flows that run workers (checked under the thread sanitizer too).
+class MainDialogThreadTest : public MainDialogTest {};
 
-TEST_F(MainDialogTest, OnlineLoadReachesTheOverviewWithTheDevicesConfiguration) {
+TEST_F(MainDialogThreadTest, OnlineLoadReachesTheOverviewWithTheDevicesConfiguration) {
   Open();
   EXPECT_EQ(dlg_->windowTitle(), "Quarn R 7");
   EXPECT_TRUE(dlg_->GetMenu().isHidden());
@@ -166,7 +161,7 @@ TEST_F(MainDialogTest, OfflineReachesTheOverviewWithTheFactoryDocument) {
   Shot("4-offline-overview");
 }
 
-TEST_F(MainDialogTest, NoDeviceShowsConnectionFailedAndReturnsToModeSelection) {
+TEST_F(MainDialogThreadTest, NoDeviceShowsConnectionFailedAndReturnsToModeSelection) {
   Open(false);
   ReachModeSelection();
   ChooseMode(true);
@@ -181,7 +176,7 @@ TEST_F(MainDialogTest, NoDeviceShowsConnectionFailedAndReturnsToModeSelection) {
 
 // The working file holds what was saved before; a save to another name that
 // cannot complete changes neither it nor leaves a backup behind.
-TEST_F(MainDialogTest, FailedSaveToAnotherNameLeavesTheWorkingFileAsItWas) {
+TEST_F(MainDialogThreadTest, FailedSaveToAnotherNameLeavesTheWorkingFileAsItWas) {
   Open(false);
   ReachModeSelection();
   ChooseMode(false);
@@ -204,7 +199,7 @@ TEST_F(MainDialogTest, FailedSaveToAnotherNameLeavesTheWorkingFileAsItWas) {
   EXPECT_EQ(doc.IsModified(), 1) << "the changes are still unsaved";
 }
 
-TEST_F(MainDialogTest, SaveToAnotherNameKeepsTheWorkingFileAndWritesTheChosenOne) {
+TEST_F(MainDialogThreadTest, SaveToAnotherNameKeepsTheWorkingFileAndWritesTheChosenOne) {
   Open(false);
   ReachModeSelection();
   ChooseMode(false);
@@ -227,7 +222,7 @@ TEST_F(MainDialogTest, SaveToAnotherNameKeepsTheWorkingFileAndWritesTheChosenOne
   EXPECT_EQ(reread.m_Msn.m_Table.GetMsn(0), "0301234");
 }
 
-TEST_F(MainDialogTest, DamagedFileToLoadTrashesNothing) {
+TEST_F(MainDialogThreadTest, DamagedFileToLoadTrashesNothing) {
   Open(false);
   ReachModeSelection();
   ChooseMode(false);
@@ -296,7 +291,7 @@ TEST_F(MainDialogTest, UnsavedChangesKeepTheBarsExitFromEndingTheProgram) {
   EXPECT_TRUE(dlg_->IsEnded());
 }
 
-TEST_F(MainDialogTest, FailedSaveAllIsReportedAsAFailure) {
+TEST_F(MainDialogThreadTest, FailedSaveAllIsReportedAsAFailure) {
   Open(false);
   ReachModeSelection();
   ChooseMode(false);
