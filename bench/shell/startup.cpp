@@ -49,6 +49,15 @@ void Idle(int ms) {
   while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+void ReportShownAndIdle() {
+  QCoreApplication::processEvents();
+  std::printf("shown\n");
+  std::fflush(stdout);
+  Idle(300);
+  std::printf("rss_kb %ld\n", RssKb());
+  std::fflush(stdout);
+}
+
 int Child(const std::string& mode) {
   int argc = 1;
   char* argv[] = {gSelf, nullptr};
@@ -62,24 +71,14 @@ int Child(const std::string& mode) {
     dlg->Create();
     while (dlg->GetEingabe().GetCurrent() != kModeSelectionSlot)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    QCoreApplication::processEvents();
-    std::printf("shown\n");
-    std::fflush(stdout);
-    Idle(300);
-    std::printf("rss_kb %ld\n", RssKb());
-    std::fflush(stdout);
+    ReportShownAndIdle();
     return 0;
   }
   QWidget window;
   window.resize(792, 552);
   QLabel label(QStringLiteral("Konfiguration"), &window);
   window.show();
-  QCoreApplication::processEvents();
-  std::printf("shown\n");
-  std::fflush(stdout);
-  Idle(300);
-  std::printf("rss_kb %ld\n", RssKb());
-  std::fflush(stdout);
+  ReportShownAndIdle();
   return 0;
 }
 

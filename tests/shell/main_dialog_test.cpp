@@ -95,6 +95,18 @@ class MainDialogTest : public ::testing::Test {
     Post(UM_REQUEST, UM_REQUEST, command);
     RunArmedCommand();
   }
+  // Offline, the working file saved, then a change that a save would carry.
+  // Returns the working file's bytes (empty when the save failed).
+  std::string OfflineWithSavedWorkingFileThenAChange() {
+    Open(false);
+    RunArmedCommand();
+    ChooseMode(false);
+    CConfigSettings& doc = *gpSettings;
+    doc.SetModified(1);
+    if (!doc.Save()) return {};
+    doc.m_Msn.m_Table.SetMsn("0301234", 0);
+    return testsupport::ReadFileBytes(doc.m_Files.m_strConfiguration);
+  }
   void Shot(const char* name) {
     const QByteArray dir = qgetenv("PRAXEL_SHOTS");
     if (dir.isEmpty()) return;
@@ -177,16 +189,10 @@ TEST_F(MainDialogThreadTest, NoDeviceShowsConnectionFailedAndReturnsToModeSelect
 // The working file holds what was saved before; a save to another name that
 // cannot complete changes neither it nor leaves a backup behind.
 TEST_F(MainDialogThreadTest, FailedSaveToAnotherNameLeavesTheWorkingFileAsItWas) {
-  Open(false);
-  ReachModeSelection();
-  ChooseMode(false);
+  const std::string before = OfflineWithSavedWorkingFileThenAChange();
+  ASSERT_FALSE(before.empty());
   CConfigSettings& doc = *gpSettings;
   const std::string working = doc.m_Files.m_strConfiguration;
-  doc.SetModified(1);
-  ASSERT_TRUE(doc.Save());
-  const std::string before = testsupport::ReadFileBytes(working);
-  ASSERT_FALSE(before.empty());
-  doc.m_Msn.m_Table.SetMsn("0301234", 0);  // a change the failed save would carry
 
   const fs::path missing = fs::path(working).parent_path() / "gone" / "andere.cfg";
   dialogs_.ExpectFile(QString::fromStdString(missing.string()));
@@ -200,15 +206,10 @@ TEST_F(MainDialogThreadTest, FailedSaveToAnotherNameLeavesTheWorkingFileAsItWas)
 }
 
 TEST_F(MainDialogThreadTest, SaveToAnotherNameKeepsTheWorkingFileAndWritesTheChosenOne) {
-  Open(false);
-  ReachModeSelection();
-  ChooseMode(false);
+  const std::string before = OfflineWithSavedWorkingFileThenAChange();
+  ASSERT_FALSE(before.empty());
   CConfigSettings& doc = *gpSettings;
   const std::string working = doc.m_Files.m_strConfiguration;
-  doc.SetModified(1);
-  ASSERT_TRUE(doc.Save());
-  const std::string before = testsupport::ReadFileBytes(working);
-  doc.m_Msn.m_Table.SetMsn("0301234", 0);
   const fs::path chosen = fs::path(working).parent_path() / "andere.cfg";
   dialogs_.ExpectFile(QString::fromStdString(chosen.string()));
   Request(CMD_SAVE_FILE);
