@@ -5,7 +5,7 @@
 #include <platform/output.h>
 #include <platform/profile_store.h>
 
-#include <QIcon>
+#include <QCloseEvent>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
@@ -57,6 +57,12 @@ void DlgHauptfenster::moveEvent(QMoveEvent* e) {
   m_Menu.Relayout(m_Menu.GetWindowRect());
   m_Eingabe.RelayoutAll();
   m_Steuerung.Relayout();
+}
+
+void DlgHauptfenster::closeEvent(QCloseEvent* e) {
+  if (IsEnded()) return;
+  e->ignore();
+  OnCancel();
 }
 
 bool DlgHauptfenster::OnInitDialog() {

@@ -118,6 +118,8 @@ class DlgHauptfenster : public CDialog {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
+  // The window's close box is the exit request (OnCancel), not an end.
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   class UpdateNotify;

@@ -292,6 +292,15 @@ TEST_F(MainDialogTest, UnsavedChangesKeepTheBarsExitFromEndingTheProgram) {
   EXPECT_TRUE(dlg_->IsEnded());
 }
 
+TEST_F(MainDialogTest, CloseBoxIsTheExitRequest) {
+  Open(false);
+  ReachModeSelection();
+  EXPECT_FALSE(dlg_->close()) << "the request is posted first";
+  EXPECT_FALSE(dlg_->IsEnded());
+  Pump();
+  EXPECT_TRUE(dlg_->IsEnded());
+}
+
 TEST_F(MainDialogThreadTest, FailedSaveAllIsReportedAsAFailure) {
   Open(false);
   ReachModeSelection();
