@@ -292,6 +292,26 @@ TEST_F(MainDialogTest, UnsavedChangesKeepTheBarsExitFromEndingTheProgram) {
   EXPECT_TRUE(dlg_->IsEnded());
 }
 
+// The detection sets a probe forwarding and clears the MSN table: a device
+// that stops answering leaves the user's table as it was.
+TEST_F(MainDialogThreadTest, MsnDetectionThatFailsKeepsTheMsnTable) {
+  Open();
+  ReachModeSelection();
+  ChooseMode(true);
+  ASSERT_TRUE(WaitFor([&] { return Idle() && Current() == kSlotOverview; }));
+  gpSettings->m_Msn.m_Table.SetMsn("4711", 0);
+  gpSettings->m_Msn.m_Table.SetMsn("4712", 1);
+  ASSERT_EQ(sim_.Control("fault silent on").rfind("OK", 0), 0u);
+  Post(UM_MSN_DETECT_STEP, 0, 0);
+  ASSERT_TRUE(WaitFor([&] {
+    Pump();
+    return Idle() && dlg_->GetMsnStep() == 0 && Current() == 0;
+  }));
+  EXPECT_EQ(gpSettings->m_Msn.m_Table.GetMsn(0), "4711");
+  EXPECT_EQ(gpSettings->m_Msn.m_Table.GetMsn(1), "4712");
+  EXPECT_FALSE(dlg_->GetMenu().IsLocked()) << "the wizard goes on";
+}
+
 TEST_F(MainDialogTest, CloseBoxIsTheExitRequest) {
   Open(false);
   ReachModeSelection();
