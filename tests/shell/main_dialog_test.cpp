@@ -312,6 +312,23 @@ TEST_F(MainDialogThreadTest, MsnDetectionThatFailsKeepsTheMsnTable) {
   EXPECT_FALSE(dlg_->GetMenu().IsLocked()) << "the wizard goes on";
 }
 
+// The device's LCR image that never arrives is a failure: nothing is taken
+// from an image that was not read.
+TEST_F(MainDialogThreadTest, ExternalPermissionsThatNeverArriveAreAFailure) {
+  Open();
+  ReachModeSelection();
+  ChooseMode(true);
+  ASSERT_TRUE(WaitFor([&] { return Idle() && Current() == kSlotOverview; }));
+  ASSERT_NE(gpSettings->m_Lcr.GetState(), 1u);
+  const uint8_t modified = gpSettings->IsModified();
+  ASSERT_EQ(sim_.Control("fault silent on").rfind("OK", 0), 0u);
+  Request(CMD_LOAD_EXT_PERMISSIONS);
+  ASSERT_TRUE(WaitFor([&] { return Idle() && Current() == Eingabe::kSlotMeldung; }));
+  EXPECT_EQ(MeldungType(), 9);
+  EXPECT_NE(gpSettings->m_Lcr.m_Image.GetState(), 1);
+  EXPECT_EQ(gpSettings->IsModified(), modified);
+}
+
 TEST_F(MainDialogTest, CloseBoxIsTheExitRequest) {
   Open(false);
   ReachModeSelection();
