@@ -29,6 +29,11 @@ PlaceholderPage::PlaceholderPage(QWidget* parent, int page_id, const QString& ti
   hide();
 }
 
+bool PlaceholderPage::PreTranslateMessage(const Msg& msg) {
+  if (msg.message >= PAGE_ASSISTENT && msg.message <= BTN_LOESCHEN) return true;
+  return CPageDialog::PreTranslateMessage(msg);
+}
+
 void PlaceholderPage::paintEvent(QPaintEvent*) {
   QPainter dc(this);
   dc.fillRect(rect(), Qt::white);

@@ -17,6 +17,8 @@ class PlaceholderPage : public CPageDialog {
  public:
   PlaceholderPage(QWidget* parent, int page_id, const QString& title);
   const QString& GetTitle() const { return m_strTitle; }
+  // The page and bar messages handed to it are taken without effect.
+  bool PreTranslateMessage(const Msg& msg) override;
 
  protected:
   void paintEvent(QPaintEvent* e) override;

@@ -48,7 +48,7 @@ class MainDialogTest : public ::testing::Test {
     unsetenv("PRAXEL_SECRET_BACKEND");
   }
 
-  void Open(bool with_sim = true) {
+  void Open(bool with_sim = true, bool wizard_done = true) {
     if (with_sim) {
       std::string error;
       ASSERT_TRUE(sim_.Start(&error)) << error;
@@ -57,7 +57,7 @@ class MainDialogTest : public ::testing::Test {
     CConfigApp::LoadInterfaceResources();
     app_.LoadDataFiles();
     // The wizard opened once on this machine already.
-    gProfile.SetStringHKLM("User", "Wizard", "Done");
+    if (wizard_done) gProfile.SetStringHKLM("User", "Wizard", "Done");
     dlg_ = app_.NewMainDialog();
     dlg_->Create();
     Pump();
@@ -327,6 +327,33 @@ TEST_F(MainDialogThreadTest, ExternalPermissionsThatNeverArriveAreAFailure) {
   EXPECT_EQ(MeldungType(), 9);
   EXPECT_NE(gpSettings->m_Lcr.m_Image.GetState(), 1);
   EXPECT_EQ(gpSettings->IsModified(), modified);
+}
+
+TEST_F(MainDialogThreadTest, FirstConnectionOfTheMachineOpensTheWizardOnce) {
+  Open(true, false);
+  ReachModeSelection();
+  ChooseMode(true);
+  ASSERT_TRUE(WaitFor([&] { return Idle() && Current() == 0; }));
+  std::string done;
+  gProfile.GetStringHKLM("User", "Wizard", done);
+  EXPECT_EQ(done, "Done");
+  Post(UM_REQUEST, PAGE_UEBERSICHT, 0);
+  EXPECT_EQ(Current(), kSlotOverview) << "never again by itself";
+}
+
+TEST_F(MainDialogTest, ExitWithUnsavedChangesShowsTheUnsavedDataPage) {
+  Open(false);
+  ReachModeSelection();
+  ChooseMode(false);
+  gpSettings->SetModified(1);
+  Post(PAGE_BEENDEN, 1, 0);
+  EXPECT_FALSE(dlg_->IsEnded());
+  EXPECT_EQ(Current(), 10);
+  // Escape does nothing; a message no table lists reaches no page.
+  Post(WM_KEYDOWN, VK_ESCAPE, 0);
+  Post(1100, 1, 0);
+  EXPECT_EQ(Current(), 10);
+  EXPECT_FALSE(dlg_->IsEnded());
 }
 
 TEST_F(MainDialogTest, CloseBoxIsTheExitRequest) {
