@@ -184,7 +184,7 @@ bool CConfigApp::LoadDataFiles() {
 std::unique_ptr<DlgHauptfenster> CConfigApp::NewMainDialog() {
   auto dlg = std::make_unique<DlgHauptfenster>(DeviceParts{m_pDeviceLink.get(), m_pDiversion.get()});
   dlg->setWindowIcon(res::Icon(128));
-  dlg->SetPageFactory(PraxelPageFactory());
+  dlg->SetPageFactory(m_PageFactory ? m_PageFactory : PraxelPageFactory());
   dlg->SetCommandLinePin(QString::fromLatin1(m_strPin.c_str()));
   // The dialog keeps its own copy; this one goes.
   std::fill(m_strPin.begin(), m_strPin.end(), '\0');

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "shell/eingabe.h"
+
 class CCallDatabase;
 class CChargeList;
 class CDeviceDocumentAdapter;
@@ -66,6 +68,8 @@ class CConfigApp {
 
   // The PIN parsed from the command line (kept until the main dialog has it).
   void SetCommandLinePin(const char* pin);
+  // The pages of the container's slots (before Run); unset: the placeholders.
+  void SetPageFactory(Eingabe::PageFactory factory) { m_PageFactory = std::move(factory); }
   // The whole start-up and the main dialog; false always (the program is
   // over when it returns). ExitInstance follows.
   bool InitInstance();
@@ -98,6 +102,7 @@ class CConfigApp {
   bool Run();
 
   std::string m_strPin;
+  Eingabe::PageFactory m_PageFactory;
   bool m_bSecondInstance = false;
   bool m_bExited = false;
   std::unique_ptr<CSystemInfo> m_pSystemInfo;

@@ -7,7 +7,9 @@
 #include <QSocketNotifier>
 #include <csignal>
 
+#include "pages/pages_i.h"
 #include "shell/config_app.h"
+#include "shell/praxel_pages.h"
 
 namespace {
 
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
 
   shell::CConfigApp the_app;
   the_app.SetCommandLinePin(command_line.GetPin());
+  // The program's pages; slots without one keep their placeholder.
+  the_app.SetPageFactory(pages::PagesIFactory(shell::PraxelPageFactory()));
   command_line.Clear();
 
   // The end of the session (SIGTERM, SIGINT) is the close box's exit request,
