@@ -98,6 +98,13 @@ void SetUpRadio(shell::KCheckButton& radio, const QString& text, int help_id, co
 // Offers mouse input to the radios' hover help; true when one took it.
 bool OfferToRadios(std::initializer_list<shell::KCheckButton*> radios, const shell::Msg& msg);
 
+// String `id` of the string table with its printf-style fields (%s, %ld,
+// %02ld, ...) filled in order from `args` (numbers given as text; a width
+// with the 0 flag pads them). The table's texts are never used as a format
+// of the C library.
+QString FormatString(unsigned id, std::initializer_list<QString> args);
+QString FormatString(unsigned id, std::initializer_list<long> args);
+
 // MSN edits take digits only (the core's number filter, mode 0): every
 // edit of the field drops the other characters at once.
 void AcceptDigitsOnly(QLineEdit* edit);
