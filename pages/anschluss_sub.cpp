@@ -26,8 +26,6 @@ constexpr int kHeadingId = 1006;
 constexpr int kTitleId = 1150;
 constexpr unsigned kHeadingFormat = 21005;
 constexpr unsigned kAutomatisch = 10099;
-constexpr unsigned kJa = 10037;
-constexpr unsigned kNein = 10038;
 constexpr unsigned kDialtone = 10063;
 constexpr int kRowStep = 25;
 
@@ -183,6 +181,15 @@ void AnschlussMsnEingang::Store() {
 
 void AnschlussMsnEingang::paintEvent(QPaintEvent* e) {
   CPortSubDialog::paintEvent(e);
+  // A white line under every shown row.
+  QPainter p(this);
+  p.setPen(QPen(Qt::white));
+  for (int k = 0; k < 10; ++k) {
+    if (m_RowMark[static_cast<std::size_t>(k)] != 1) continue;
+    const QRect r = gLayout.m_rcLine[static_cast<std::size_t>(k)];
+    p.drawLine(gDesign.m_nPanelLeft + 1, r.y() + r.height() + 2,
+               gDesign.m_nPanelLeft + gDesign.m_nPanelWidth - 2, r.y() + r.height() + 2);
+  }
 }
 
 // ---- AnschlussMsnAbgang ------------------------------------------------
