@@ -109,6 +109,8 @@ void CConfigApp::SetCommandLinePin(const char* pin) {
 
 bool CConfigApp::CreateObjects(bool check_single_instance) {
   m_pSystemInfo = std::make_unique<CSystemInfo>();
+  // Without a locale of the user's (the "C" locale) the formats are German.
+  if (m_pSystemInfo->GetCountryCode() == 0) m_pSystemInfo = std::make_unique<CSystemInfo>("de_DE.UTF-8");
   gpSystemInfo = m_pSystemInfo.get();
   m_pSystemInfo->Init();
   if (check_single_instance) {

@@ -356,6 +356,28 @@ TEST_F(MainDialogTest, ExitWithUnsavedChangesShowsTheUnsavedDataPage) {
   EXPECT_FALSE(dlg_->IsEnded());
 }
 
+// Changed barring data follow the save as the LCR transfer, whose one result
+// is the page shown; with the exit request pending the program ends instead.
+TEST_F(MainDialogThreadTest, SaveToDeviceWithChangedBarringEndsWithTheLcrTransfer) {
+  Open();
+  ReachModeSelection();
+  ChooseMode(true);
+  ASSERT_TRUE(WaitFor([&] { return Idle() && Current() == kSlotOverview; }));
+  gpSettings->m_bLcrChanged = 1;
+  Request(CMD_SAVE_DEVICE);
+  ASSERT_TRUE(WaitFor([&] { return Idle() && Current() == Eingabe::kSlotMeldung; }));
+  Pump();
+  EXPECT_EQ(MeldungType(), 8);
+  EXPECT_GT(sim_.Counter("update_inits"), 0);
+  EXPECT_FALSE(dlg_->GetMenu().IsLocked());
+
+  gpSettings->m_bLcrChanged = 1;
+  Post(UM_REQUEST, PAGE_BEENDEN, CMD_SAVE_DEVICE);
+  RunArmedCommand();
+  ASSERT_TRUE(WaitFor([&] { return dlg_->IsEnded(); }));
+  EXPECT_FALSE(dlg_->IsBusy());
+}
+
 TEST_F(MainDialogTest, CloseBoxIsTheExitRequest) {
   Open(false);
   ReachModeSelection();
