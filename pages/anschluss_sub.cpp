@@ -303,7 +303,7 @@ bool AnschlussMsnAbgang::OfferMouse(const shell::Msg& msg) {
 
 namespace {
 
-struct OptionSpec {
+struct OptionTexts {
   const char* title;   // UTF-8, or empty to take title_id
   unsigned title_id;   // string id when the title is a string
   const char* first;   // radio 1162
@@ -311,7 +311,7 @@ struct OptionSpec {
   int help[3];         // page, 1162, 1163
 };
 
-const OptionSpec kOptions[8] = {
+const OptionTexts kOptions[8] = {
     {"Anzeige der Rufnummer - CLIP", 0, "Nein", "Ja", {20150, 20152, 20153}},
     {"", 10062, "", "", {20154, 20155, 20156}},
     {"Tarifimpuls 16kHz verwenden", 0, "Nein", "Ja", {20157, 20159, 20158}},
@@ -385,7 +385,7 @@ AnschlussOption::AnschlussOption(QWidget* parent, int port, int option)
   m_Start.setObjectName(QString::number(kStartId));
   m_End.setParent(this);
   m_End.setObjectName(QString::number(kEndId));
-  const OptionSpec& o = kOptions[m_nOption];
+  const OptionTexts& o = kOptions[m_nOption];
   const QString title = o.title_id != 0 ? res::String(o.title_id) : QString::fromUtf8(o.title);
   PlaceTitles(Heading(title), title);
   QString first = QString::fromUtf8(o.first);
