@@ -26,8 +26,6 @@ constexpr int kHeadingId = 1006;
 constexpr int kTitleId = 1150;
 constexpr unsigned kHeadingFormat = 21005;
 constexpr unsigned kAutomatisch = 10099;
-constexpr unsigned kJa = 10037;
-constexpr unsigned kNein = 10038;
 constexpr unsigned kDialtone = 10063;
 constexpr int kRowStep = 25;
 
@@ -183,6 +181,15 @@ void AnschlussMsnEingang::Store() {
 
 void AnschlussMsnEingang::paintEvent(QPaintEvent* e) {
   CPortSubDialog::paintEvent(e);
+  // A white line under every shown row.
+  QPainter p(this);
+  p.setPen(QPen(Qt::white));
+  for (int k = 0; k < 10; ++k) {
+    if (m_RowMark[static_cast<std::size_t>(k)] != 1) continue;
+    const QRect r = gLayout.m_rcLine[static_cast<std::size_t>(k)];
+    p.drawLine(gDesign.m_nPanelLeft + 1, r.y() + r.height() + 2,
+               gDesign.m_nPanelLeft + gDesign.m_nPanelWidth - 2, r.y() + r.height() + 2);
+  }
 }
 
 // ---- AnschlussMsnAbgang ------------------------------------------------
@@ -296,7 +303,7 @@ bool AnschlussMsnAbgang::OfferMouse(const shell::Msg& msg) {
 
 namespace {
 
-struct OptionSpec {
+struct OptionTexts {
   const char* title;   // UTF-8, or empty to take title_id
   unsigned title_id;   // string id when the title is a string
   const char* first;   // radio 1162
@@ -304,7 +311,7 @@ struct OptionSpec {
   int help[3];         // page, 1162, 1163
 };
 
-const OptionSpec kOptions[8] = {
+const OptionTexts kOptions[8] = {
     {"Anzeige der Rufnummer - CLIP", 0, "Nein", "Ja", {20150, 20152, 20153}},
     {"", 10062, "", "", {20154, 20155, 20156}},
     {"Tarifimpuls 16kHz verwenden", 0, "Nein", "Ja", {20157, 20159, 20158}},
@@ -378,7 +385,7 @@ AnschlussOption::AnschlussOption(QWidget* parent, int port, int option)
   m_Start.setObjectName(QString::number(kStartId));
   m_End.setParent(this);
   m_End.setObjectName(QString::number(kEndId));
-  const OptionSpec& o = kOptions[m_nOption];
+  const OptionTexts& o = kOptions[m_nOption];
   const QString title = o.title_id != 0 ? res::String(o.title_id) : QString::fromUtf8(o.title);
   PlaceTitles(Heading(title), title);
   QString first = QString::fromUtf8(o.first);

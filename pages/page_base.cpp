@@ -73,6 +73,14 @@ void CPage::Leave() {
   PostToParent(UM_REQUEST, PAGE_UEBERSICHT, 0);
 }
 
+bool CPage::LeaveOnBack(const shell::Msg& msg) {
+  if ((msg.message != BTN_ZURUECK && msg.message != BTN_ABBRECHEN) ||
+      msg.lParam == static_cast<LPARAM>(UM_REQUEST))
+    return false;
+  Leave();
+  return true;
+}
+
 void CPage::PostToParent(unsigned message, WPARAM wParam, LPARAM lParam) {
   shell::PostToWindow(parentWidget(), message, wParam, lParam);
 }

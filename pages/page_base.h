@@ -59,6 +59,10 @@ class CPage : public shell::CPageDialog {
   // "Zurück" / "Abbrechen": hides without storing and asks for the overview.
   void Leave();
 
+  // "Zurück" / "Abbrechen" from the bar or the keys (not a request's answer,
+  // lParam 1046): Leave and true.
+  bool LeaveOnBack(const shell::Msg& msg);
+
   // Posts to the parent (the container, which hands it to the main dialog).
   void PostToParent(unsigned message, shell::WPARAM wParam = 0, shell::LPARAM lParam = 0);
   // UM_REQUEST (1046, 1046, command): the main dialog runs the command.

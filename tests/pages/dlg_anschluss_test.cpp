@@ -12,13 +12,6 @@
 namespace pages::testing {
 namespace {
 
-constexpr int8_t Ring(int k) {
-  return static_cast<int8_t>(k + 1);
-}
-constexpr int8_t Out(int k) {
-  return static_cast<int8_t>(~k);
-}
-
 class AnschlussTest : public PagesFixture {
  protected:
   DlgAnschluss* Port(int p) { return Page<DlgAnschluss>(PAGE_ANSCHLUSS1 + static_cast<unsigned>(p)); }
