@@ -211,6 +211,23 @@ class AssistentTest : public ::testing::Test {
     };
   }
 
+  // "OK & Weiter" from the welcome step: the MSN step with the detection's
+  // end painted (the paint reloads the edits); null when it never ends.
+  AssistentMsn* RunMsnStep() {
+    Bar(BTN_OK_WEITER);
+    const bool ended = QTest::qWaitFor(
+        [&] {
+          Pump();
+          return Idle() && dlg_->GetMsnStep() == 0 && Current() == kSlotWizard;
+        },
+        60000);
+    Pump();
+    auto* msn = StepAs<AssistentMsn>(1);
+    if (!ended || msn == nullptr) return nullptr;
+    msn->grab();
+    return msn;
+  }
+
   SettlingClock clock_;
   platform::ScopedClock scoped_clock_;
   shell::ManualTimerService timers_;
@@ -441,16 +458,8 @@ TEST_F(AssistentTest, MsnDetectionFillsTheTableAndKeepsTheUsersForwardings) {
   gpSettings->m_bWizardPending = 0;
   ASSERT_TRUE(gpSettings->m_Msn.m_Table.GetMsn(0).empty());
 
-  Bar(BTN_OK_WEITER);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        Pump();
-        return Idle() && dlg_->GetMsnStep() == 0 && Current() == kSlotWizard;
-      },
-      60000));
-  Pump();
-  auto* msn = StepAs<AssistentMsn>(1);
-  msn->grab();  // the next paint reloads the edits
+  auto* msn = RunMsnStep();
+  ASSERT_NE(msn, nullptr);
   EXPECT_EQ(Shown(), 1);
   const CMsnTable& table = gpSettings->m_Msn.m_Table;
   EXPECT_EQ(table.GetMsn(0), "4711");
@@ -482,15 +491,7 @@ TEST_F(AssistentTest, FailedDetectionStepKeepsTheTableAndTheForwardings) {
   ASSERT_EQ(sim_.Control("fault status 88 5 1"), "OK");
   SettleOn([](const CRufUmleitung& d, int) { return HasTarget(d, "0301111"); });
   StartWizard();
-  Bar(BTN_OK_WEITER);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        Pump();
-        return Idle() && dlg_->GetMsnStep() == 0 && Current() == kSlotWizard;
-      },
-      60000));
-  Pump();
-  StepAs<AssistentMsn>(1)->grab();
+  ASSERT_NE(RunMsnStep(), nullptr);
   EXPECT_EQ(table.GetDeviceBlock(), before);
   EXPECT_EQ(StepAs<AssistentMsn>(1)->Edit(0).text(), "555");
   EXPECT_EQ(gpSettings->m_bWizardPending, 0) << "asked once";
