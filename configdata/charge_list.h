@@ -166,6 +166,7 @@ class CChargeList : public devicelink::IChargeSink {
   bool RebuildIndex();
   int BindFields();
   void ReadCurrent(CChargeRecord& rec);
+  std::time_t LocalTime(std::tm tm);
   int WriteRecordLocked(const CChargeRecord& rec);
   void ResetError();
 
@@ -174,6 +175,12 @@ class CChargeList : public devicelink::IChargeSink {
   std::string m_szPath;
   bool m_bOpen = false;
   bool m_bHasMsn = false;
+  // The last hour that mktime turned into a time: rows come in date order, so
+  // most rows share it (mktime itself looks up the time zone on every call).
+  struct HourTime {
+    int year = -1, mon = -1, mday = -1, hour = -1;
+    std::time_t start = 0;
+  } m_LastHour;
   CChargeRecord m_Current;
   bool m_bIndexOk = false;
   float m_fUnitPrice = 0.0f;
