@@ -11,10 +11,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "configdata/vrenny_port_blocks.h"
+#include "devicelink/device_link.h"
 #include "pages_fixture.h"
+#include "platform/clock.h"
+#include "platform/profile_store.h"
 #include "resources/resources.h"
 #include "shell/dlg_meldung.h"
 #include "testsupport/qt/scripted_dialogs.h"
+#include "testsupport/quarn_sim_fixture.h"
 
 namespace pages::testing {
 namespace {
@@ -263,6 +268,47 @@ TEST_F(KurzwahlenTest, KeysClearEditAndFindTheFirstFreeRow) {
   ASSERT_NE(page_->Editor(), nullptr);
   EXPECT_EQ(page_->Editor()->GetItem(), 1);
   EXPECT_EQ(page_->Editor()->GetSubItem(), 1);
+}
+
+// The device receives what the page stored at the next save to it.
+TEST_F(KurzwahlenTest, TheDeviceHoldsTheEditedListAfterTheNextSave) {
+  setenv("PRAXEL_SECRET_BACKEND", "file", 1);
+  gProfile.InitPaths();
+  platform::VirtualClock clock{std::chrono::milliseconds(1000)};
+  platform::ScopedClock scoped{clock};
+  testsupport::QuarnSim sim;
+  std::string error;
+  ASSERT_TRUE(sim.Start(&error)) << error;
+  Open();
+  DoubleClick(4, 3);
+  Type("0301234567");
+  DoubleClick(4, 1);
+  Type("taxi");
+  DoubleClick(77, 2);
+  Type("Praxis");
+  Send(BTN_OK);
+  ASSERT_TRUE(parent_->Got("UM_PAGE_DONE(1054, 0)"));
+  {
+    CDeviceLink link;
+    CVrennYPortBlocks blocks{link};
+    ASSERT_EQ(link.Connect(0, 0, 1), 1);
+    CConfigSettings doc;
+    doc.SetDevicePort(&blocks);
+    EXPECT_TRUE(doc.SetKurzWahlListe());
+    link.Close();
+  }
+  CDeviceLink link;
+  ASSERT_EQ(link.Connect(0, 0, 1), 1);
+  std::array<devicelink::HotDialRecord, CVrennYPort::kHotDialEntries> table;
+  ASSERT_EQ(link.GetHotDialList(table), 1);
+  link.Close();
+  for (int i = 0; i < CHotDialList::kEntries; ++i) {
+    EXPECT_EQ(devicelink::FieldText(table[static_cast<size_t>(i)].number), list_.GetNumber(i)) << i;
+    EXPECT_EQ(devicelink::FieldText(table[static_cast<size_t>(i)].vanity), list_.GetVanity(i)) << i;
+  }
+  EXPECT_EQ(list_.GetNumber(4), "0301234567");
+  EXPECT_EQ(list_.GetVanity(4), "TAXI");
+  unsetenv("PRAXEL_SECRET_BACKEND");
 }
 
 class KurzwahlenOptionsTest : public KurzwahlenTest {
