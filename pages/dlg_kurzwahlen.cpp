@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "pages/list_sort.h"
 #include "resources/resources.h"
 #include "shell/design.h"
 #include "shell/dlg_meldung.h"
@@ -399,33 +400,17 @@ void DlgKurzwahlen::CheckVanity(int item, int sub) {
 void DlgKurzwahlen::OnHeaderClick(int column) {
   if (column < 0 || column > 3) return;
   CloseEditor();
-  if (column == s_nSortColumn) {
-    if (m_bDescending != 0) {
-      m_bDescending = 0;
-      s_nSortColumn = -1;
-    }
-  } else {
-    m_bDescending = 0;
-  }
+  bool descending = m_bDescending != 0;
+  descending = NextSortOrder(column, s_nSortColumn, descending);
+  m_bDescending = descending ? 1 : 0;
   // By the rows' texts as shown, so cells edited but not stored yet sort
   // where they stand; byte order of the texts as the list keeps them.
-  std::vector<QTreeWidgetItem*> rows;
-  while (m_List.topLevelItemCount() > 0) rows.push_back(m_List.takeTopLevelItem(0));
-  const bool descending_next = column == s_nSortColumn;
   const auto key = [column](const QTreeWidgetItem* it) {
     return column == 0 ? QString::asprintf("%03d", it->data(0, kItemData).toInt()) : it->text(column);
   };
-  std::stable_sort(rows.begin(), rows.end(), [&](const QTreeWidgetItem* x, const QTreeWidgetItem* y) {
-    const std::string kx = Core(key(x));
-    const std::string ky = Core(key(y));
-    const int r = std::strcmp(kx.c_str(), ky.c_str());
-    return descending_next ? r > 0 : r < 0;
+  SortRows(m_List, column, descending, [&](const QTreeWidgetItem* x, const QTreeWidgetItem* y) {
+    return std::strcmp(Core(key(x)).c_str(), Core(key(y)).c_str()) < 0;
   });
-  for (QTreeWidgetItem* it : rows) m_List.addTopLevelItem(it);
-  if (descending_next) m_bDescending = 1;
-  s_nSortColumn = column;
-  m_List.header()->setSortIndicatorShown(true);
-  m_List.header()->setSortIndicator(column, m_bDescending != 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void DlgKurzwahlen::ShowList(bool show) {
