@@ -134,10 +134,7 @@ bool DlgSpeichernLaden::PreTranslateMessage(const shell::Msg& msg) {
       return true;
     case BTN_ZURUECK:
     case BTN_ABBRECHEN:
-      if (msg.lParam != static_cast<shell::LPARAM>(UM_REQUEST)) {
-        Leave();
-        return true;
-      }
+      if (LeaveOnBack(msg)) return true;
       break;
     case shell::WM_MOUSEMOVE:
       if (!over_radio && gpInfoFenster != nullptr) gpInfoFenster->RestoreDefault();

@@ -168,10 +168,7 @@ bool DlgUngesicherteDaten::PreTranslateMessage(const shell::Msg& msg) {
       return true;
     case BTN_ZURUECK:
     case BTN_ABBRECHEN:
-      if (msg.lParam != static_cast<shell::LPARAM>(UM_REQUEST)) {
-        Leave();
-        return true;
-      }
+      if (LeaveOnBack(msg)) return true;
       break;
     default:
       break;

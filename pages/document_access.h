@@ -18,7 +18,8 @@ namespace pages {
 // MSN k (0 to 9) as text; "" without a document or for k out of range.
 std::string MsnText(int k);
 void SetMsnText(int k, std::string_view text);
-// Runs `fn` on the document's MSN table (nothing without a document).
+// Runs `fn` on the document's MSN table (nothing without a document) with
+// the texts guarded; `fn` must not call back into these functions.
 void ReadMsnTable(const std::function<void(const CMsnTable&)>& fn);
 void EditMsnTable(const std::function<void(CMsnTable&)>& fn);
 

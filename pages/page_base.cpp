@@ -2,10 +2,12 @@
 
 #include <configdata/config_settings.h>
 #include <configdata/number_filter.h>
+#include <resources/resources.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStringList>
 #include <algorithm>
 
 #include "shell/hover_help.h"
@@ -71,6 +73,14 @@ void CPage::Leave() {
   PostToParent(UM_REQUEST, PAGE_UEBERSICHT, 0);
 }
 
+bool CPage::LeaveOnBack(const shell::Msg& msg) {
+  if ((msg.message != BTN_ZURUECK && msg.message != BTN_ABBRECHEN) ||
+      msg.lParam == static_cast<LPARAM>(UM_REQUEST))
+    return false;
+  Leave();
+  return true;
+}
+
 void CPage::PostToParent(unsigned message, WPARAM wParam, LPARAM lParam) {
   shell::PostToWindow(parentWidget(), message, wParam, lParam);
 }
@@ -110,6 +120,51 @@ bool OfferToRadios(std::initializer_list<shell::KCheckButton*> radios, const she
   bool taken = false;
   for (shell::KCheckButton* r : radios) taken = r->PreTranslateMessage(msg) || taken;
   return taken;
+}
+
+QString FormatString(unsigned id, std::initializer_list<QString> args) {
+  const QString format = res::String(id);
+  QString out;
+  auto next = args.begin();
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') {
+      out += format[i];
+      continue;
+    }
+    if (i + 1 < format.size() && format[i + 1] == '%') {
+      out += '%';
+      ++i;
+      continue;
+    }
+    qsizetype j = i + 1;
+    const bool zero = j < format.size() && format[j] == '0';
+    int width = 0;
+    while (j < format.size() && format[j].isDigit()) width = width * 10 + format[j++].digitValue();
+    while (j < format.size() && (format[j] == 'l' || format[j] == 'h')) ++j;
+    if (j >= format.size()) break;
+    QString value = next != args.end() ? *next++ : QString();
+    if (value.size() < width) value = value.rightJustified(width, zero ? QChar('0') : QChar(' '));
+    out += value;
+    i = j;
+  }
+  return out;
+}
+
+QString FormatString(unsigned id, std::initializer_list<long> args) {
+  QStringList texts;
+  for (long v : args) texts << QString::number(v);
+  switch (texts.size()) {
+    case 0:
+      return FormatString(id, std::initializer_list<QString>{});
+    case 1:
+      return FormatString(id, {texts[0]});
+    case 2:
+      return FormatString(id, {texts[0], texts[1]});
+    case 3:
+      return FormatString(id, {texts[0], texts[1], texts[2]});
+    default:
+      return FormatString(id, {texts[0], texts[1], texts[2], texts[3]});
+  }
 }
 
 void AcceptDigitsOnly(QLineEdit* edit) {

@@ -59,6 +59,10 @@ class CPage : public shell::CPageDialog {
   // "Zurück" / "Abbrechen": hides without storing and asks for the overview.
   void Leave();
 
+  // "Zurück" / "Abbrechen" from the bar or the keys (not a request's answer,
+  // lParam 1046): Leave and true.
+  bool LeaveOnBack(const shell::Msg& msg);
+
   // Posts to the parent (the container, which hands it to the main dialog).
   void PostToParent(unsigned message, shell::WPARAM wParam = 0, shell::LPARAM lParam = 0);
   // UM_REQUEST (1046, 1046, command): the main dialog runs the command.
@@ -97,6 +101,13 @@ class CPage : public shell::CPageDialog {
 void SetUpRadio(shell::KCheckButton& radio, const QString& text, int help_id, const QRect& rect);
 // Offers mouse input to the radios' hover help; true when one took it.
 bool OfferToRadios(std::initializer_list<shell::KCheckButton*> radios, const shell::Msg& msg);
+
+// String `id` of the string table with its printf-style fields (%s, %ld,
+// %02ld, ...) filled in order from `args` (numbers given as text; a width
+// with the 0 flag pads them). The table's texts are never used as a format
+// of the C library.
+QString FormatString(unsigned id, std::initializer_list<QString> args);
+QString FormatString(unsigned id, std::initializer_list<long> args);
 
 // MSN edits take digits only (the core's number filter, mode 0): every
 // edit of the field drops the other characters at once.

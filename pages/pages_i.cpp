@@ -1,5 +1,6 @@
 #include "pages/pages_i.h"
 
+#include "pages/dlg_anschluss.h"
 #include "pages/dlg_isdn_anruf_zuordnung.h"
 #include "pages/dlg_on_offline.h"
 #include "pages/dlg_remote.h"
@@ -17,6 +18,10 @@ template <class T>
 QWidget* Make(shell::Eingabe& container) {
   return new T(&container);
 }
+template <int Port>
+QWidget* MakePort(shell::Eingabe& container) {
+  return new DlgAnschluss(&container, Port);
+}
 
 struct SlotMaker {
   unsigned page_id;
@@ -27,6 +32,8 @@ struct SlotMaker {
 constexpr SlotMaker kMakers[] = {
     {PAGE_UEBERSICHT, &Make<DlgUebersicht>},
     {PAGE_ANRUFZUORDNUNG, &Make<DlgIsdnAnrufZuordnung>},
+    {PAGE_ANSCHLUSS1, &MakePort<0>},
+    {PAGE_ANSCHLUSS2, &MakePort<1>},
     {PAGE_SPEICHERN_LADEN, &Make<DlgSpeichernLaden>},
     {PAGE_BEENDEN, &Make<DlgUngesicherteDaten>},
     {PAGE_ONOFFLINE, &Make<DlgOnOffline>},

@@ -12,13 +12,6 @@
 namespace pages::testing {
 namespace {
 
-constexpr int8_t Ring(int k) {
-  return static_cast<int8_t>(k + 1);
-}
-constexpr int8_t Out(int k) {
-  return static_cast<int8_t>(~k);
-}
-
 class IsdnPageTest : public PagesFixture {
  protected:
   DlgIsdnAnrufZuordnung* Page() { return PagesFixture::Page<DlgIsdnAnrufZuordnung>(PAGE_ANRUFZUORDNUNG); }

@@ -22,6 +22,14 @@ using shell::testing::Pump;
 using shell::testing::TestPage;
 using shell::testing::Trace;
 
+// Assignment slot values: MSN k rings the port, or is its outgoing MSN only.
+constexpr int8_t Ring(int k) {
+  return static_cast<int8_t>(k + 1);
+}
+constexpr int8_t Out(int k) {
+  return static_cast<int8_t>(~k);
+}
+
 class PagesFixture : public ::testing::Test {
  protected:
   PagesFixture() : scoped_(timers_) {
