@@ -40,7 +40,7 @@ constexpr int kPorts = 4;
 constexpr unsigned kAskHeading = 21046;
 
 QString Local(const std::string& text) {
-  return QString::fromStdString(platform::Cp1252ToUtf8(text));
+  return UiText(text);
 }
 
 std::string FormatCallTime(std::time_t t) {
@@ -74,19 +74,9 @@ bool DlgAnruferliste::OnInitDialog() {
   QStringList heads = res::String(10012).split('\n');
   while (heads.size() < 3) heads.push_back(QString());
   if (!NewFirmware()) heads[2] = "NSt";
-  for (int c = 0; c < 3; ++c) m_List.InsertColumn(c, heads[c], kColumnWidths[c]);
-  m_List.setSelectionMode(QAbstractItemView::SingleSelection);
-  m_List.setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_List.setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_List.setAllColumnsShowFocus(true);
-  m_List.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  SetUpReportList(m_List, heads, {kColumnWidths[0], kColumnWidths[1], kColumnWidths[2]},
+                  [this](int c) { OnHeaderClick(c); });
   m_List.setMouseTracking(true);
-  QHeaderView* header = m_List.header();
-  header->setSectionsClickable(true);
-  header->setSectionsMovable(false);
-  header->setStretchLastSection(false);
-  header->setFont(shell::look::Font(shell::look::kFontBold));
-  QObject::connect(header, &QHeaderView::sectionClicked, this, [this](int c) { OnHeaderClick(c); });
   m_Heading.SetWindowText("Leistungsmerkmale / Weitere / Anruferliste");
   m_Heading.SetBold(true);
   m_Heading.SetTransparent(true);
@@ -218,7 +208,7 @@ void DlgAnruferliste::OnHeaderClick(int column) {
     const auto text = [&](const QTreeWidgetItem* it) {
       const int i = it->data(0, kItemData).toInt();
       const QStringList lines = i >= 0 && i < m_SortTexts.size() ? m_SortTexts[i].split('\n') : QStringList();
-      return platform::Utf8ToCp1252(column < lines.size() ? lines[column].toStdString() : std::string());
+      return CoreText(column < lines.size() ? lines[column] : QString());
     };
     return std::strcmp(text(a).c_str(), text(b).c_str()) < 0;
   });

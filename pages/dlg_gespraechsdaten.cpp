@@ -13,6 +13,7 @@
 #include <string>
 
 #include "pages/dlg_verbindungsdaten.h"
+#include "pages/list_sort.h"
 #include "resources/resources.h"
 #include "shell/design.h"
 #include "shell/dlg_meldung.h"
@@ -52,7 +53,7 @@ uint32_t U32(const uint8_t* p) {
 }
 
 QString Local(const std::string& text) {
-  return QString::fromStdString(platform::Cp1252ToUtf8(text));
+  return UiText(text);
 }
 
 const CSystemInfo& SystemInfo() {
@@ -114,16 +115,10 @@ bool DlgStatistik::OnInitDialog() {
   const QFontMetrics fm(m_List.header()->font());
   const QString month_year = res::String(10084);
   const QString as = res::String(10018);
-  m_List.InsertColumn(0, month_year, fm.horizontalAdvance(month_year) + 12);
-  m_List.InsertColumn(1, QString("%1 %2").arg(as).arg(1), fm.horizontalAdvance("999,99") + 12);
-  m_List.InsertColumn(2, QString("%1 %2").arg(as).arg(2), fm.horizontalAdvance("999,99") + 12);
-  m_List.InsertColumn(3, "Summe", fm.horizontalAdvance("Summe") + 12 + 12);
-  m_List.setSelectionMode(QAbstractItemView::SingleSelection);
-  m_List.setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_List.setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_List.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_List.header()->setSectionsClickable(false);
-  m_List.header()->setStretchLastSection(false);
+  const int units = fm.horizontalAdvance("999,99") + 12;
+  SetUpReportList(
+      m_List, {month_year, QString("%1 %2").arg(as).arg(1), QString("%1 %2").arg(as).arg(2), "Summe"},
+      {fm.horizontalAdvance(month_year) + 12, units, units, fm.horizontalAdvance("Summe") + 12 + 12}, {});
   Place(m_Heading, "Leistungsmerkmale / Weitere / Gesprächsdaten / Summenauswertung", gLayout.m_rcTitle,
         false);
   Place(m_SubHeading, "Summenauswertung", gLayout.m_rcSubtitle, true);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pages/list_sort.h"
+#include "pages/page_base.h"
 #include "resources/resources.h"
 #include "shell/design.h"
 #include "shell/dlg_meldung.h"
@@ -61,13 +62,12 @@ bool BlockMode() {
   return q && q();
 }
 
-// The list's texts are Windows-1252, like the files and the device.
 QString Local(const std::string& text) {
-  return QString::fromStdString(platform::Cp1252ToUtf8(text));
+  return UiText(text);
 }
 
 std::string Core(const QString& text) {
-  return platform::Utf8ToCp1252(text.toStdString());
+  return CoreText(text);
 }
 
 bool IsBarMessage(unsigned m) {
@@ -108,10 +108,7 @@ bool DlgOptionenKurzwahl::OnInitDialog() {
     s.MoveWindow(r);
   };
   const auto place_radio = [](shell::KCheckButton& r, const char* text, const QRect& rect) {
-    r.SetRadio(true);
-    r.SetColourIndex(4);
-    r.setText(QString::fromUtf8(text));
-    r.MoveWindow(rect);
+    SetUpRadio(r, QString::fromUtf8(text), 0, rect);
   };
   place_static(m_Print, "Drucken", gLayout.m_rcLine[0]);
   place_radio(m_RadioPrint, "Kurzwahl-Liste drucken", gLayout.m_rcLine[1]);
@@ -193,21 +190,9 @@ void DlgKurzwahlen::SetBlockModeQuery(std::function<bool()> query) {
 
 bool DlgKurzwahlen::OnInitDialog() {
   if (gpHotDialList != nullptr && BlockMode()) gpHotDialList->NumbersFromBlock();
-  const QStringList heads = res::String(10011).split('\n');
-  for (int c = 0; c < 4; ++c) {
-    m_List.InsertColumn(c, c < heads.size() ? heads[c] : QString(), kColumnWidths[c]);
-  }
-  m_List.setSelectionMode(QAbstractItemView::SingleSelection);
-  m_List.setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_List.setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_List.setAllColumnsShowFocus(true);
-  m_List.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QHeaderView* header = m_List.header();
-  header->setSectionsClickable(true);
-  header->setSectionsMovable(false);
-  header->setStretchLastSection(false);
-  header->setFont(shell::look::Font(shell::look::kFontBold));
-  QObject::connect(header, &QHeaderView::sectionClicked, this, [this](int c) { OnHeaderClick(c); });
+  SetUpReportList(m_List, res::String(10011).split('\n'),
+                  {kColumnWidths[0], kColumnWidths[1], kColumnWidths[2], kColumnWidths[3]},
+                  [this](int c) { OnHeaderClick(c); });
   m_Heading.SetWindowText("Leistungsmerkmale / Weitere / Kurzwahlen");
   m_Heading.SetBold(true);
   m_Heading.SetTransparent(true);

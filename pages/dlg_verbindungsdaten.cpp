@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "pages/list_sort.h"
+#include "pages/page_base.h"
 #include "resources/resources.h"
 #include "shell/design.h"
 #include "shell/dlg_meldung.h"
@@ -54,11 +55,11 @@ enum Role : int {
 constexpr unsigned kDeleteHeading = 21521, kDeleteTitle = 21522, kDeleteText = 21523;
 
 QString Local(const std::string& text) {
-  return QString::fromStdString(platform::Cp1252ToUtf8(text));
+  return UiText(text);
 }
 
 std::string Core(const QString& text) {
-  return platform::Utf8ToCp1252(text.toStdString());
+  return CoreText(text);
 }
 
 std::string StartText(std::time_t t) {
@@ -145,10 +146,7 @@ bool DlgOptionenVerbindungsdaten::OnInitDialog() {
   PlaceHeading(m_Archive, "Archivieren", gLayout.m_rcLine[3], true);
   PlaceHeading(m_Delete, "Löschen", gLayout.m_rcLine[6], true);
   const auto radio = [](shell::KCheckButton& r, const char* text, const QRect& rect) {
-    r.SetRadio(true);
-    r.SetColourIndex(4);
-    r.setText(QString::fromUtf8(text));
-    r.MoveWindow(rect);
+    SetUpRadio(r, QString::fromUtf8(text), 0, rect);
   };
   radio(m_RadioPrint, "Einzelgesprächsdaten in aktueller Sortierung drucken", gLayout.m_rcLine[1]);
   radio(m_RadioArchive, "Einzelgesprächsdaten in externer Datei archivieren", gLayout.m_rcLine[4]);
@@ -220,19 +218,10 @@ DlgVerbindungsdaten::~DlgVerbindungsdaten() {
 bool DlgVerbindungsdaten::OnInitDialog() {
   QStringList heads = res::String(10044).split('\n');
   while (heads.size() < 5) heads.push_back(QString());
-  for (int c = 0; c < 5; ++c) m_List.InsertColumn(c, heads[c], kColumnWidths[c]);
-  m_List.setSelectionMode(QAbstractItemView::SingleSelection);
-  m_List.setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_List.setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_List.setAllColumnsShowFocus(true);
-  m_List.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  SetUpReportList(m_List, heads,
+                  {kColumnWidths[0], kColumnWidths[1], kColumnWidths[2], kColumnWidths[3], kColumnWidths[4]},
+                  [this](int c) { OnHeaderClick(c); });
   m_List.setMouseTracking(true);
-  QHeaderView* header = m_List.header();
-  header->setSectionsClickable(true);
-  header->setSectionsMovable(false);
-  header->setStretchLastSection(false);
-  header->setFont(shell::look::Font(shell::look::kFontBold));
-  QObject::connect(header, &QHeaderView::sectionClicked, this, [this](int c) { OnHeaderClick(c); });
   PlaceHeading(m_Heading, "Leistungsmerkmale / Weitere / Gesprächsdaten / Einzelgesprächsdaten",
                gLayout.m_rcTitle, false);
   PlaceHeading(m_SubHeading, "Einzelgesprächsdaten", gLayout.m_rcSubtitle, true);

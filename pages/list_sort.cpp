@@ -4,9 +4,40 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "shell/k_controls.h"
+#include "shell/k_look.h"
 
 namespace pages {
+
+QString UiText(const std::string& core_text) {
+  return QString::fromStdString(platform::Cp1252ToUtf8(core_text));
+}
+
+std::string CoreText(const QString& text) {
+  return platform::Utf8ToCp1252(text.toStdString());
+}
+
+void SetUpReportList(shell::KListCtrl& list, const QStringList& headers, std::initializer_list<int> widths,
+                     std::function<void(int)> on_header_click) {
+  int c = 0;
+  for (int w : widths) {
+    list.InsertColumn(c, c < headers.size() ? headers[c] : QString(), w);
+    ++c;
+  }
+  list.setSelectionMode(QAbstractItemView::SingleSelection);
+  list.setSelectionBehavior(QAbstractItemView::SelectRows);
+  list.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list.setAllColumnsShowFocus(true);
+  list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QHeaderView* header = list.header();
+  header->setSectionsMovable(false);
+  header->setStretchLastSection(false);
+  header->setFont(shell::look::Font(shell::look::kFontBold));
+  header->setSectionsClickable(static_cast<bool>(on_header_click));
+  if (on_header_click)
+    QObject::connect(header, &QHeaderView::sectionClicked, &list, std::move(on_header_click));
+}
 
 bool NextSortOrder(int column, int& last_column, bool& descending) {
   if (column == last_column) {

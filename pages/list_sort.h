@@ -1,9 +1,15 @@
-// The header-click sorting of the pages' lists: the first click on a column
-// sorts ascending, each further click on it reverses the order, a click on
-// another column starts ascending again. UI thread only.
+// The report lists of the pages: their common set-up, the texts between the
+// core (Windows-1252) and the controls, and the header-click sorting: the
+// first click on a column sorts ascending, each further click on it reverses
+// the order, a click on another column starts ascending again.
+// UI thread only.
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <functional>
+#include <initializer_list>
+#include <string>
 
 class QTreeWidgetItem;
 
@@ -12,6 +18,16 @@ class KListCtrl;
 }
 
 namespace pages {
+
+// A control's text from a core text, and back.
+QString UiText(const std::string& core_text);
+std::string CoreText(const QString& text);
+
+// Single selection of whole rows, no editing by the view, fixed columns of
+// the given widths, the header in the design's bold font calling
+// `on_header_click` (none: the header does not take clicks).
+void SetUpReportList(shell::KListCtrl& list, const QStringList& headers, std::initializer_list<int> widths,
+                     std::function<void(int)> on_header_click);
 
 // Applies a click on `column` to the last sort column and the descending
 // flag and returns the flag for this sort.

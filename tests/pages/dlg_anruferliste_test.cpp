@@ -20,23 +20,11 @@
 #include "platform/system_info.h"
 #include "resources/resources.h"
 #include "shell/dlg_meldung.h"
+#include "sub_dialog_parent.h"
 #include "testsupport/quarn_sim_fixture.h"
 
 namespace pages::testing {
 namespace {
-
-class Recorder : public shell::CDialog {
- public:
-  explicit Recorder(QWidget* parent) : CDialog(parent, 1037) {}
-  bool PreTranslateMessage(const shell::Msg& m) override {
-    if (m.hwnd == this) trace.push_back(shell::FormatMessage(m));
-    return m.hwnd == this;
-  }
-  bool Got(const std::string& line) const {
-    return std::find(trace.begin(), trace.end(), line) != trace.end();
-  }
-  Trace trace;
-};
 
 class AnruferlisteTest : public PagesFixture {
  protected:
@@ -44,7 +32,7 @@ class AnruferlisteTest : public PagesFixture {
     const std::string home = std::getenv("HOME");
     EXPECT_TRUE(db_.Open(home + "/Inccall.dbf"));
     gpCallDatabase = &db_;
-    parent_ = new Recorder(container_);
+    parent_ = new ParentStandIn(container_, 1037);
     parent_->MoveWindow(QRect(QPoint(0, 0), gDesign.m_szPage));
     parent_->show();
   }
@@ -75,7 +63,7 @@ class AnruferlisteTest : public PagesFixture {
   int Rows() { return page_->List().GetItemCount(); }
 
   CCallDatabase db_;
-  Recorder* parent_;
+  ParentStandIn* parent_;
   QPointer<DlgAnruferliste> page_;
   const std::time_t t0_ = 1767261600;  // 2026-01-01 11:00 local
 };

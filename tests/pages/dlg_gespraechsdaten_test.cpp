@@ -16,23 +16,11 @@
 #include "platform/system_info.h"
 #include "resources/resources.h"
 #include "shell/dlg_meldung.h"
+#include "sub_dialog_parent.h"
 #include "testsupport/quarn_sim_fixture.h"
 
 namespace pages::testing {
 namespace {
-
-class WeitereStandIn : public shell::CDialog {
- public:
-  explicit WeitereStandIn(QWidget* parent) : CDialog(parent, 1037) {}
-  bool PreTranslateMessage(const shell::Msg& m) override {
-    if (m.hwnd == this) trace.push_back(shell::FormatMessage(m));
-    return m.hwnd == this;
-  }
-  bool Got(const std::string& line) const {
-    return std::find(trace.begin(), trace.end(), line) != trace.end();
-  }
-  Trace trace;
-};
 
 void Put(DlgStatistik::ScoreBlock& b, size_t at, uint32_t v) {
   for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
@@ -43,7 +31,7 @@ class StatistikTest : public PagesFixture {
   StatistikTest() {
     EXPECT_TRUE(charges_.Open(std::string(std::getenv("HOME")) + "/Charges.dbf"));
     gpChargeList = &charges_;
-    parent_ = new WeitereStandIn(container_);
+    parent_ = new ParentStandIn(container_, 1037);
     parent_->MoveWindow(QRect(QPoint(0, 0), gDesign.m_szPage));
     parent_->show();
   }
@@ -72,7 +60,7 @@ class StatistikTest : public PagesFixture {
   }
 
   CChargeList charges_;
-  WeitereStandIn* parent_;
+  ParentStandIn* parent_;
   QPointer<DlgStatistik> page_;
   int reads_ = 0;
 };

@@ -18,6 +18,7 @@
 #include "platform/profile_store.h"
 #include "resources/resources.h"
 #include "shell/dlg_meldung.h"
+#include "sub_dialog_parent.h"
 #include "testsupport/qt/scripted_dialogs.h"
 #include "testsupport/quarn_sim_fixture.h"
 
@@ -26,25 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// DlgWeitere's place: records what the page reports to its parent.
-class ParentStandIn : public shell::CDialog {
- public:
-  explicit ParentStandIn(QWidget* parent) : CDialog(parent, 1037) {}
-  bool PreTranslateMessage(const shell::Msg& m) override {
-    if (m.hwnd == this) trace.push_back(shell::FormatMessage(m));
-    return m.hwnd == this;
-  }
-  bool Got(const std::string& line) const {
-    return std::find(trace.begin(), trace.end(), line) != trace.end();
-  }
-  Trace trace;
-};
-
 class KurzwahlenTest : public PagesFixture {
  protected:
   KurzwahlenTest() {
     gpHotDialList = &list_;
-    parent_ = new ParentStandIn(container_);
+    parent_ = new ParentStandIn(container_, 1037);
     parent_->MoveWindow(QRect(QPoint(0, 0), gDesign.m_szPage));
     parent_->show();
     page_ = new DlgKurzwahlen(parent_);

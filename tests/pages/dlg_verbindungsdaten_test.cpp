@@ -18,6 +18,7 @@
 #include "platform/system_info.h"
 #include "resources/resources.h"
 #include "shell/dlg_meldung.h"
+#include "sub_dialog_parent.h"
 #include "testsupport/qt/scripted_dialogs.h"
 
 namespace pages::testing {
@@ -25,26 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Hub : public shell::CDialog {
- public:
-  explicit Hub(QWidget* parent) : CDialog(parent, 222) {}
-  bool PreTranslateMessage(const shell::Msg& m) override {
-    if (m.hwnd == this) trace.push_back(shell::FormatMessage(m));
-    return m.hwnd == this;
-  }
-  bool Got(const std::string& line) const {
-    return std::find(trace.begin(), trace.end(), line) != trace.end();
-  }
-  Trace trace;
-};
-
 class CallDataTest : public PagesFixture {
  protected:
   CallDataTest() {
     home_ = std::getenv("HOME");
     EXPECT_TRUE(charges_.Open(home_ + "/Charges.dbf"));
     gpChargeList = &charges_;
-    hub_ = new Hub(container_);
+    hub_ = new ParentStandIn(container_, 222);
     hub_->MoveWindow(QRect(QPoint(0, 0), gDesign.m_szPage));
     hub_->show();
     DlgVerbindungsdaten::ResetSortColumn();
@@ -95,7 +83,7 @@ class CallDataTest : public PagesFixture {
 
   std::string home_;
   CChargeList charges_;
-  Hub* hub_;
+  ParentStandIn* hub_;
   QPointer<DlgVerbindungsdaten> page_;
   QPointer<DlgTarifEinheit> tarif_;
   testsupport::ScriptedDialogs dialogs_;
