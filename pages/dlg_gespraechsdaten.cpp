@@ -123,11 +123,7 @@ bool DlgStatistik::OnInitDialog() {
         false);
   Place(m_SubHeading, "Summenauswertung", gLayout.m_rcSubtitle, true);
   FillList();
-  int width = 4;
-  for (int c = 0; c < 4; ++c) width += m_List.GetColumnWidth(c);
-  const QRect panel = gDesign.m_rcPagePanel;
-  m_List.MoveWindow(QRect(panel.left() + std::max(0, (panel.width() - width) / 2), gLayout.m_rcLine[0].top(),
-                          width, 13 * 15 + 30));
+  PlaceListInPanel(m_List, gLayout.m_rcLine[0].top(), 13 * 15 + 30);
   return true;
 }
 

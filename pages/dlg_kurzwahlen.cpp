@@ -197,13 +197,7 @@ bool DlgKurzwahlen::OnInitDialog() {
   m_Heading.SetBold(true);
   m_Heading.SetTransparent(true);
   m_Heading.MoveWindow(gLayout.m_rcTitle);
-  // Four columns and the vertical scroll bar, inside the page panel.
-  int width = 4;
-  for (int w : kColumnWidths) width += w;
-  width += m_List.verticalScrollBar()->sizeHint().width();
-  const QRect panel = gDesign.m_rcPagePanel;
-  const int left = panel.left() + std::max(0, (panel.width() - width) / 2);
-  m_List.MoveWindow(QRect(left, gLayout.m_rcLine[0].top() - 16, width, 392));
+  PlaceListInPanel(m_List, gLayout.m_rcLine[0].top() - 16, 392);
   FillList();
   m_bInitialised = true;
   return true;

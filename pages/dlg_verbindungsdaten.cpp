@@ -225,11 +225,7 @@ bool DlgVerbindungsdaten::OnInitDialog() {
   PlaceHeading(m_Heading, "Leistungsmerkmale / Weitere / Gesprächsdaten / Einzelgesprächsdaten",
                gLayout.m_rcTitle, false);
   PlaceHeading(m_SubHeading, "Einzelgesprächsdaten", gLayout.m_rcSubtitle, true);
-  int width = 4 + 18;
-  for (int w : kColumnWidths) width += w;
-  const QRect panel = gDesign.m_rcPagePanel;
-  const int left = panel.left() + std::max(0, (panel.width() - width) / 2);
-  m_List.MoveWindow(QRect(left, gLayout.m_rcLine[0].top(), width, 376));
+  PlaceListInPanel(m_List, gLayout.m_rcLine[0].top(), 376);
   FillList();
   m_bInitialised = true;
   return true;

@@ -1,10 +1,12 @@
 #include "pages/list_sort.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <algorithm>
 #include <vector>
 
 #include "platform/codepage.h"
+#include "shell/design.h"
 #include "shell/k_controls.h"
 #include "shell/k_look.h"
 
@@ -16,6 +18,13 @@ QString UiText(const std::string& core_text) {
 
 std::string CoreText(const QString& text) {
   return platform::Utf8ToCp1252(text.toStdString());
+}
+
+void PlaceListInPanel(shell::KListCtrl& list, int top, int height) {
+  int width = 4 + list.verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < list.columnCount(); ++c) width += list.GetColumnWidth(c);
+  const QRect panel = gDesign.m_rcPagePanel;
+  list.MoveWindow(QRect(panel.left() + std::max(0, (panel.width() - width) / 2), top, width, height));
 }
 
 void SetUpReportList(shell::KListCtrl& list, const QStringList& headers, std::initializer_list<int> widths,

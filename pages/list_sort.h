@@ -19,6 +19,10 @@ class KListCtrl;
 
 namespace pages {
 
+// Sizes the list to its columns, its frame and a vertical scroll bar and
+// centres it in the page panel, `top` and `height` as given.
+void PlaceListInPanel(shell::KListCtrl& list, int top, int height);
+
 // A control's text from a core text, and back.
 QString UiText(const std::string& core_text);
 std::string CoreText(const QString& text);
