@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "pages/pages_i.h"
+#include "pages/pages_ii.h"
 #include "shell/config_app.h"
 #include "shell/praxel_pages.h"
 
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
   shell::CConfigApp the_app;
   the_app.SetCommandLinePin(command_line.GetPin());
   // The program's pages; slots without one keep their placeholder.
-  the_app.SetPageFactory(pages::PagesIFactory(shell::PraxelPageFactory()));
+  the_app.SetPageFactory(pages::PagesIFactory(pages::PagesIIFactory(shell::PraxelPageFactory())));
   command_line.Clear();
 
   // The end of the session (SIGTERM, SIGINT) is the close box's exit request,
