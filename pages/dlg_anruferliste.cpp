@@ -224,7 +224,7 @@ void DlgAnruferliste::ColumnHelp(const Msg& msg) {
 }
 
 bool DlgAnruferliste::PreTranslateMessage(const Msg& msg) {
-  const bool own = msg.hwnd == this;
+  const bool own = IsOwnMessage(this, msg);
   if (own && msg.message == UM_MELDUNG_ANSWER) {
     if (msg.wParam == kAskHeading && msg.lParam == BTN_OK && gpCallDatabase != nullptr) {
       gpCallDatabase->DeleteAll();

@@ -179,7 +179,7 @@ void DlgStatistik::OnShowWindow(bool show) {
 }
 
 bool DlgStatistik::PreTranslateMessage(const Msg& msg) {
-  if (msg.hwnd == this) {
+  if (IsOwnMessage(this, msg)) {
     switch (msg.message) {
       case BTN_OK:
       case BTN_ZURUECK:
@@ -277,7 +277,7 @@ void DlgGespraechsdaten::CloseSubDialog() {
 }
 
 bool DlgGespraechsdaten::PreTranslateMessage(const Msg& msg) {
-  const bool own = msg.hwnd == this;
+  const bool own = IsOwnMessage(this, msg);
   // A sub-dialog takes the bar's messages first.
   if (auto* sub = dynamic_cast<shell::MessageTarget*>(m_pSubDialog.data()); sub != nullptr && own) {
     if (msg.message != UM_SUBDLG_CLOSED && msg.message != UM_MELDUNG_ANSWER) {

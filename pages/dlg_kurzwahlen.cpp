@@ -522,7 +522,7 @@ void DlgKurzwahlen::RestoreBar() {
 }
 
 bool DlgKurzwahlen::PreTranslateMessage(const Msg& msg) {
-  const bool own = msg.hwnd == this;
+  const bool own = IsOwnMessage(this, msg);
   // The message panel over the page takes the bar's answers.
   if (m_pMeldung && own && IsBarMessage(msg.message)) {
     m_pMeldung->PreTranslateMessage(msg);

@@ -358,7 +358,7 @@ void DlgVerbindungsdaten::ColumnHelp(const Msg& msg) {
 }
 
 bool DlgVerbindungsdaten::PreTranslateMessage(const Msg& msg) {
-  const bool own = msg.hwnd == this;
+  const bool own = IsOwnMessage(this, msg);
   if (own && msg.message == UM_MELDUNG_ANSWER) {
     if (m_pMeldung) m_pMeldung->deleteLater();
     m_pMeldung = nullptr;
@@ -467,7 +467,7 @@ void DlgTarifEinheit::OnShowWindow(bool show) {
 }
 
 bool DlgTarifEinheit::PreTranslateMessage(const Msg& msg) {
-  if (msg.hwnd == this) {
+  if (IsOwnMessage(this, msg)) {
     switch (msg.message) {
       case BTN_OK:
         if (gpSettings != nullptr) {

@@ -9,8 +9,13 @@
 #include "shell/design.h"
 #include "shell/k_controls.h"
 #include "shell/k_look.h"
+#include "shell/message.h"
 
 namespace pages {
+
+bool IsOwnMessage(const QWidget* dialog, const shell::Msg& msg) {
+  return msg.hwnd == dialog || msg.hwnd == nullptr || !dialog->isAncestorOf(msg.hwnd);
+}
 
 QString UiText(const std::string& core_text) {
   return QString::fromStdString(platform::Cp1252ToUtf8(core_text));

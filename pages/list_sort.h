@@ -12,16 +12,23 @@
 #include <string>
 
 class QTreeWidgetItem;
+class QWidget;
 
 namespace shell {
 class KListCtrl;
-}
+struct Msg;
+}  // namespace shell
 
 namespace pages {
 
 // Sizes the list to its columns, its frame and a vertical scroll bar and
 // centres it in the page panel, `top` and `height` as given.
 void PlaceListInPanel(shell::KListCtrl& list, int top, int height);
+
+// A message meant for `dialog` itself: posted to it, or handed to it by its
+// parent page (the bar's messages arrive both ways); not one of its
+// children's own input or notices.
+bool IsOwnMessage(const QWidget* dialog, const shell::Msg& msg);
 
 // A control's text from a core text, and back.
 QString UiText(const std::string& core_text);
