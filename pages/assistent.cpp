@@ -91,6 +91,12 @@ void Assistent::ShowStep() {
     MoveStep(true);
     skipped = true;
   }
+  // Past the last step: the closing step stays, never an empty wizard.
+  if (m_nCurrent < 0 && Step(kLastStep) != nullptr) {
+    m_nTarget = kLastStep;
+    m_nCurrent = kLastStep;
+    Step(kLastStep)->ShowWindow(true);
+  }
   if (!skipped) return;
   if (m_nCurrent != kLastStep) {
     if (gpBtnZurueck != nullptr) gpBtnZurueck->Show(m_nCurrent != 0);

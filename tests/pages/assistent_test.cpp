@@ -343,6 +343,12 @@ TEST_F(AssistentTest, EnterAndEscapeLeaveAStepShown) {
       EXPECT_TRUE(wizard_->CurrentStep() != nullptr && wizard_->CurrentStep()->IsWindowVisible());
     }
   }
+  // "OK & Weiter" reaching the closing step (its button is hidden there)
+  // keeps it shown.
+  StartWizard();
+  while (Shown() >= 0 && Shown() < Assistent::kLastStep) Bar(BTN_OK_WEITER);
+  Post(BTN_OK_WEITER, 1);
+  EXPECT_EQ(Shown(), Assistent::kLastStep);
   // Enter on a terminal step stored the choice, as "OK & Weiter" does.
   StartWizard();
   Bar(BTN_OK_WEITER);
