@@ -10,7 +10,7 @@
 #include "configdata/file_settings.h"
 #include "configdata/general_section.h"
 #include "configdata/indexed_key.h"
-#include "configdata/ini_file.h"
+#include "platform/ini_file.h"
 #include "configdata/ini_list_reader.h"
 #include "configdata/lcr_settings.h"
 #include "configdata/msn_table.h"

@@ -1,7 +1,7 @@
 // The document's INI import: one reader object shared by the parts' readers.
 #include <memory>
 
-#include "configdata/ini_file.h"
+#include "platform/ini_file.h"
 #include "configdata/settings.h"
 
 std::unique_ptr<CIniFile> gpIniFile;

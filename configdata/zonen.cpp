@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "configdata/ini_file.h"
+#include "platform/ini_file.h"
 #include "configdata/number_filter.h"
 #include "platform/output.h"
 

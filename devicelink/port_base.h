@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "devicelink/win_sync.h"
+#include "platform/win_sync.h"
 
 class CPortBase;
 

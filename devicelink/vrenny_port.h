@@ -30,7 +30,7 @@
 #include "devicelink/payloads.h"
 #include "devicelink/pipe_port.h"
 #include "devicelink/serial_port.h"
-#include "devicelink/win_sync.h"
+#include "platform/win_sync.h"
 
 class CVrennYPort {
  public:

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "configdata/ini_file.h"
+#include "platform/ini_file.h"
 #include "configdata/ini_list_reader.h"
 #include "configdata/settings.h"
 

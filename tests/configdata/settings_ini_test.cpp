@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "configdata/ini_file.h"
+#include "platform/ini_file.h"
 #include "configdata/ini_list_reader.h"
 #include "settings_test_util.h"
 

@@ -1,4 +1,4 @@
-#include "devicelink/win_sync.h"
+#include "platform/win_sync.h"
 
 #include "platform/clock.h"
 
