@@ -113,7 +113,7 @@ int CDeviceCapiChannel::CapiSendFrame(const uint8_t* frame, size_t length, int c
       if (m_outstandingDataB3 >= kMaxBDataBlocks && !m_dataWindow.Wait(kRequestWaitMs)) return -2;
       uint32_t ncci = CCapiConnection::kNone;
       {
-        std::lock_guard lock(m_tableLock);
+        platform::MutexLock lock(m_tableLock);
         if (CCapiConnection* e = m_connections.Get(connectionIndex)) ncci = e->ncci;
       }
       if (!m_b3.load() || ncci == CCapiConnection::kNone) return -3;

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/thread_annotations.h"
+
 constexpr uint32_t kInfinite = 0xFFFFFFFF;
 
 // Something CHandleWait can wait on (the "handle" of an event or a mutex).
@@ -72,31 +74,43 @@ class CWinMutex final : public CWaitable {
   int count_ = 0;
 };
 
-// Recursive critical section with a locked flag. Also BasicLockable, so
-// std::lock_guard<CCritSec> works.
-class CCritSec {
+// Recursive critical section with a locked flag. Members it guards are
+// declared GUARDED_BY it and reached under a CCritSecLock.
+class CAPABILITY("mutex") CCritSec {
  public:
   CCritSec() = default;
   CCritSec(const CCritSec&) = delete;
   CCritSec& operator=(const CCritSec&) = delete;
 
-  void Lock() {
+  void Lock() ACQUIRE() {
     mutex_.lock();
     ++depth_;
     locked_.store(true);
   }
-  void Unlock() {
+  void Unlock() RELEASE() {
     if (--depth_ == 0) locked_.store(false);
     mutex_.unlock();
   }
   bool IsLocked() const { return locked_.load(); }
-  void lock() { Lock(); }
-  void unlock() { Unlock(); }
+  // Tells the analysis the caller holds the lock where it cannot see it.
+  void AssertHeld() const ASSERT_CAPABILITY(this) {}
 
  private:
   std::recursive_mutex mutex_;
-  int depth_ = 0;  // guarded by mutex_
+  int depth_ = 0;  // changed only by the owner
   std::atomic<bool> locked_{false};
+};
+
+// Holds a CCritSec for its own lifetime.
+class SCOPED_CAPABILITY CCritSecLock {
+ public:
+  explicit CCritSecLock(CCritSec& cs) ACQUIRE(cs) : cs_(cs) { cs_.Lock(); }
+  ~CCritSecLock() RELEASE() { cs_.Unlock(); }
+  CCritSecLock(const CCritSecLock&) = delete;
+  CCritSecLock& operator=(const CCritSecLock&) = delete;
+
+ private:
+  CCritSec& cs_;
 };
 
 class CHandleWait {
