@@ -17,9 +17,7 @@ constexpr const char* kPortNamePattern = "Anschluss ";  // string 10060, "Anschl
 }  // namespace
 
 uint8_t CConfigSettings::SetModified(uint8_t modified) {
-  const uint8_t previous = m_bModified;
-  m_bModified = modified;
-  return previous;
+  return m_bModified.exchange(modified);
 }
 
 uint8_t CConfigSettings::SetRemote(uint8_t remote) {

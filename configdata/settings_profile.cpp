@@ -11,7 +11,7 @@ bool CSettings::LoadFromProfile() {
   bool ok = m_General.LoadProfile(profile, m_Env);
   ok = m_Files.LoadProfile(profile) && ok;
   ok = m_CtrlGeneral.LoadProfile(profile) && ok;
-  ok = m_Msn.LoadProfile(profile) && ok;
+  ok = Msn()->LoadProfile(profile) && ok;
   ok = m_RufUmleitung.LoadProfile(profile) && ok;
   ok = m_Controller.LoadProfile(profile) && ok;
   if (profile != nullptr) {
@@ -30,7 +30,7 @@ bool CSettings::SaveToProfile() {
   bool ok = m_General.SaveProfile(profile);
   ok = m_Files.SaveProfile(profile) && ok;
   ok = m_CtrlGeneral.SaveProfile(profile) && ok;
-  ok = m_Msn.SaveProfile(profile) && ok;
+  ok = Msn()->SaveProfile(profile) && ok;
   ok = m_RufUmleitung.SaveProfile(profile) && ok;
   ok = m_Controller.SaveProfile(profile) && ok;
   ok = m_Version.SaveToProfile(*profile) && ok;

@@ -45,6 +45,7 @@ bool CSettings::GetMsnTable() {
   const bool ok = m_pPort->GetMsnTable(answer);
   Progress(60111, 30);
   if (ok) {
+    platform::MutexLock lock(m_MsnLock);
     CMsnTable& table = m_Msn.m_Table;
     if (!answer.per_port) {
       const devicelink::Bytes block = devicelink::PackMsnBlock(answer.block);
@@ -65,14 +66,17 @@ bool CSettings::GetMsnTable() {
 bool CSettings::SetMsnTable() {
   if (m_pPort == nullptr) return false;
   Progress(15108, 30, 1);
-  const auto bytes = m_Msn.m_Table.GetDeviceBlock();
+  const auto bytes = Msn()->m_Table.GetDeviceBlock();
   devicelink::MsnBlock block;
   devicelink::UnpackMsnBlock(bytes.data(), bytes.size(), block);
   bool ok = m_pPort->SetMsn(block);
   if (!ok) {
-    m_Msn.m_Table.RebuildPortNumbers();
     uint8_t raw[CMsnTable::kPortNumbersSize];
-    m_Msn.m_Table.CopyPortNumbers(raw);
+    {
+      platform::MutexLock lock(m_MsnLock);
+      m_Msn.m_Table.RebuildPortNumbers();
+      m_Msn.m_Table.CopyPortNumbers(raw);
+    }
     devicelink::PortNumbers numbers;
     devicelink::UnpackPortNumbers(raw, sizeof(raw), numbers);
     ok = m_pPort->SetMsnTable240(numbers);
@@ -205,8 +209,8 @@ bool CSettings::ReadMisc() {
 
 void CSettings::AddCallThroughMsn() {
   if (m_Controller.IsCallThroughMsnSet() && m_Controller.m_szCallThroughMsn[0] != '\0') {
-    m_Msn.m_Table.AssignNumber(CMsnTable::kListOnlyPort, CMsnTable::kListOnlySlot,
-                               m_Controller.GetCallThroughMsn());
+    Msn()->m_Table.AssignNumber(CMsnTable::kListOnlyPort, CMsnTable::kListOnlySlot,
+                                m_Controller.GetCallThroughMsn());
   }
 }
 

@@ -182,11 +182,11 @@ TEST_F(SettingsTransferTest, GetAllReadsTheBlocksInOrderWithPauses) {
   EXPECT_EQ(settings_.m_Controller.m_nCipMask[3], 8u);
   EXPECT_EQ(settings_.m_Lcr.m_nLcrActive[0], 0u);
   EXPECT_EQ(settings_.m_Controller.m_nRingLockTime[0], 0x1600001Eu);
-  EXPECT_EQ(settings_.m_Msn.m_Table.GetMsn(0), "4711");
-  EXPECT_EQ(settings_.m_Msn.m_Table.GetAssign(0, 0), 1);
+  EXPECT_EQ(settings_.Msn()->m_Table.GetMsn(0), "4711");
+  EXPECT_EQ(settings_.Msn()->m_Table.GetAssign(0, 0), 1);
   // The Call Through MSN joins the list without ringing anywhere.
-  EXPECT_EQ(settings_.m_Msn.m_Table.FindMsn("0815"), 1);
-  EXPECT_FALSE(settings_.m_Msn.m_Table.IsAssigned(0, 1));
+  EXPECT_EQ(settings_.Msn()->m_Table.FindMsn("0815"), 1);
+  EXPECT_FALSE(settings_.Msn()->m_Table.IsAssigned(0, 1));
   // Loaded: no second read.
   device_.calls.clear();
   EXPECT_FALSE(settings_.GetAll());
@@ -206,7 +206,7 @@ TEST_F(SettingsTransferTest, UnsetCallThroughMsnStaysOutOfTheList) {
     device_.calls.clear();
     ASSERT_TRUE(s.GetCtrlMisc());
     EXPECT_EQ(device_.Codes(), (std::vector<uint8_t>{0x0E, 0x0C, 0x0D}));
-    EXPECT_EQ(s.m_Msn.m_Table.CountMsns(), 0);
+    EXPECT_EQ(s.Msn()->m_Table.CountMsns(), 0);
   }
 }
 
@@ -233,10 +233,10 @@ TEST_F(SettingsTransferTest, PerPortMsnAnswerRebuildsTheTable) {
   devicelink::SetFieldText(numbers.number[1][1], "222");
   device_.msn.per_port = numbers;
   device_.msn.block.header = 255;
-  settings_.m_Msn.m_Table.SetMsn("old", 5);
-  settings_.m_Msn.m_Table.SetAssign(3, 3, 6);
+  settings_.Msn()->m_Table.SetMsn("old", 5);
+  settings_.Msn()->m_Table.SetAssign(3, 3, 6);
   ASSERT_TRUE(settings_.GetMsnTable());
-  const CMsnTable& t = settings_.m_Msn.m_Table;
+  const CMsnTable t = settings_.Msn()->m_Table;
   EXPECT_EQ(t.GetAssign(3, 3), 0);
   EXPECT_EQ(t.GetOutgoingMsn(0), t.FindMsn("111"));
   EXPECT_TRUE(t.IsRinging(1, t.FindMsn("222")));
@@ -281,10 +281,10 @@ TEST_F(SettingsTransferTest, SendToDeviceWritesInOrder) {
 
 TEST_F(SettingsTransferTest, MsnWriteFallsBackToThePortForm) {
   device_.failing = {0x81};
-  settings_.m_Msn.m_Table.AssignNumber(0, 0, "123#");
+  settings_.Msn()->m_Table.AssignNumber(0, 0, "123#");
   EXPECT_FALSE(settings_.SetMsnTable());
   EXPECT_EQ(device_.Codes(), (std::vector<uint8_t>{0x81, 0x81}));
-  EXPECT_EQ(settings_.m_Msn.m_Table.GetPortNumber(0, 0), "123#");
+  EXPECT_EQ(settings_.Msn()->m_Table.GetPortNumber(0, 0), "123#");
   device_.failing.clear();
   EXPECT_TRUE(settings_.SetMsnTable());
 }
