@@ -23,12 +23,16 @@ const Field4Info kChargeFields[] = {{"DATUM", 'C', 16, 0}, {"SLOT", 'N', 1, 0}, 
                                     {nullptr, 0, 0, 0}};
 const Tag4Info kChargeTags[] = {{"T_DATE", "DATUM", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
 
-std::mutex gFormatsLock;
-bool gFormatsSet = false;  // SetFormats overrides the environment object
+// The formats SetFormats gave; any thread may set or read them.
+struct FormatsOverride {
+  platform::Mutex lock;
+  ChargeFormats formats GUARDED_BY(lock);
+  bool set GUARDED_BY(lock) = false;  // SetFormats overrides the environment object
+};
 
-ChargeFormats& Formats() {
-  static ChargeFormats formats;
-  return formats;
+FormatsOverride& Override() {
+  static FormatsOverride o;
+  return o;
 }
 
 std::string DefaultTime(std::time_t t) {
@@ -143,22 +147,25 @@ std::string CChargeRecord::FormatDuration(const char* format) const {
 // ---- CChargeList ----
 
 void CChargeList::SetFormats(const ChargeFormats& formats) {
-  std::lock_guard<std::mutex> hold(gFormatsLock);
-  Formats() = formats;
-  gFormatsSet = true;
+  FormatsOverride& o = Override();
+  platform::MutexLock hold(o.lock);
+  o.formats = formats;
+  o.set = true;
 }
 
 void CChargeList::ResetFormats() {
-  std::lock_guard<std::mutex> hold(gFormatsLock);
-  Formats() = ChargeFormats();
-  gFormatsSet = false;
+  FormatsOverride& o = Override();
+  platform::MutexLock hold(o.lock);
+  o.formats = ChargeFormats();
+  o.set = false;
 }
 
 ChargeFormats CChargeList::GetFormats() {
-  std::lock_guard<std::mutex> hold(gFormatsLock);
-  ChargeFormats f = Formats();
+  FormatsOverride& o = Override();
+  platform::MutexLock hold(o.lock);
+  ChargeFormats f = o.formats;
   const CSystemInfo* env = gpSystemInfo;
-  if (!gFormatsSet && env != nullptr) {
+  if (!o.set && env != nullptr) {
     if (!env->GetDurationFormat().empty()) f.durationFormat = env->GetDurationFormat();
     if (!env->GetCurrencySymbol().empty()) f.currencySymbol = env->GetCurrencySymbol();
     if (env->GetMoneyDecimalSep() != 0) f.moneyDecimalSep = env->GetMoneyDecimalSep();

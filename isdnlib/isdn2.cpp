@@ -1,7 +1,7 @@
 #include "isdnlib/isdn2.h"
 
+#include <atomic>
 #include <cstring>
-#include <mutex>
 
 #include "isdnlib/capi_trace.h"
 
@@ -12,11 +12,14 @@ const char* CIsdn2::StateName(int state) {
 }
 
 BYTE CIsdn2::NextInvokeId() {
-  static std::mutex mu;
-  static BYTE counter = 0;
-  std::lock_guard<std::mutex> lock(mu);
-  counter = static_cast<BYTE>(counter >= 127 ? 1 : counter + 1);
-  return counter;
+  // Shared by every application of the process: 1 to 127, then round again.
+  static std::atomic<BYTE> counter{0};
+  BYTE current = counter.load();
+  BYTE next;
+  do {
+    next = static_cast<BYTE>(current >= 127 ? 1 : current + 1);
+  } while (!counter.compare_exchange_weak(current, next));
+  return next;
 }
 
 void CIsdn2::NewState(int state) {

@@ -7,11 +7,11 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
 
+#include "platform/mutex.h"
 #include "platform/thread_annotations.h"
 
 constexpr uint32_t kInfinite = 0xFFFFFFFF;
@@ -43,13 +43,15 @@ class CWinEvent final : public CWaitable {
   bool Wait(uint32_t timeout_ms) { return WaitSignalled(timeout_ms); }
 
  private:
-  mutable std::mutex mutex_;
-  std::condition_variable cv_;
+  mutable platform::Mutex mutex_;
+  platform::CondVar cv_;
   const bool manual_reset_;
-  bool state_;
-  int waiters_ = 0;
-  uint64_t pulse_generation_ = 0;  // manual reset: pulses release the waiters of older generations
-  int pulse_releases_ = 0;         // auto reset: waiters a pulse still releases
+  bool state_ GUARDED_BY(mutex_);
+  int waiters_ GUARDED_BY(mutex_) = 0;
+  // Manual reset: pulses release the waiters of older generations.
+  uint64_t pulse_generation_ GUARDED_BY(mutex_) = 0;
+  // Automatic reset: waiters a pulse still releases.
+  int pulse_releases_ GUARDED_BY(mutex_) = 0;
 };
 
 // A mutex a thread owns until it releases it; the owner may take it again
@@ -68,10 +70,10 @@ class CWinMutex final : public CWaitable {
   bool Release();
 
  private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::thread::id owner_;
-  int count_ = 0;
+  platform::Mutex mutex_;
+  platform::CondVar cv_;
+  std::thread::id owner_ GUARDED_BY(mutex_);
+  int count_ GUARDED_BY(mutex_) = 0;
 };
 
 // Recursive critical section with a locked flag. Members it guards are
