@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/dbase/dbf_file.h"
 
 namespace platform::dbase {
@@ -101,7 +102,7 @@ class MdxFile {
 
  private:
   int Build(const DbfFile& dbf, const std::vector<MdxTagDef>& defs, const std::string& data_name);
-  int WriteAll(int fd) const;
+  int WriteAll(AtomicFileWriter& out) const;
   int WriteDirty();
   void EncodeHeader(std::vector<uint8_t>& block) const;
   void EncodeTagHeader(const MdxTag& t, std::vector<uint8_t>& block) const;
