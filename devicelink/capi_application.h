@@ -19,8 +19,8 @@
 
 #include "devicelink/capi_connection_table.h"
 #include "devicelink/capi_exception.h"
-#include "devicelink/capi_library.h"
 #include "devicelink/capi_message.h"
+#include "platform/capi_library.h"
 #include "platform/mutex.h"
 #include "platform/win_sync.h"
 
