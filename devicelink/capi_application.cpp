@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/output.h"
+#include "platform/value_string.h"
 
 namespace {
 
@@ -31,6 +32,20 @@ std::vector<uint8_t> NumberStruct(const std::string& digits, bool calling) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr platform::ValueString kLinkStateNames[] = {
+    {CCapiApplication::kUnloaded, "unloaded"},     {CCapiApplication::kLoaded, "loaded"},
+    {CCapiApplication::kRegistered, "registered"}, {CCapiApplication::kRunning, "running"},
+    {CCapiApplication::kListening, "listening"},   {CCapiApplication::kOpen, "open"},
+};
+
+}  // namespace
+
+const char* CCapiApplication::StateName(uint32_t state) {
+  return platform::ValueName(kLinkStateNames, static_cast<int>(state), "unknown");
+}
 
 CCapiApplication::CCapiApplication(CapiLibraryLoader& loader) : m_loader(loader) {}
 

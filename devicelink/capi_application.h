@@ -28,6 +28,8 @@ class CCapiApplication {
  public:
   // States of the link (the channel adds 4 and 5).
   enum : uint32_t { kUnloaded = 0, kLoaded = 1, kRegistered = 2, kRunning = 3, kListening = 4, kOpen = 5 };
+  // The state's name for traces and test output ("unknown" for others).
+  static const char* StateName(uint32_t state);
   static constexpr uint32_t kQueueEmpty = 0x1104;
   static constexpr uint32_t kNotInstalled = 0x1109;
   static constexpr size_t kSendBuffer = 3072;
