@@ -120,10 +120,7 @@ bool CConfigSettings::SendToDevice() {
     ok = SetExternalDiversions() && ok;
     m_bExtAwsRead = 0;
   }
-  uint8_t raw[CControllerSettings::kMiscSize];
-  m_Controller.BuildMiscBlock(raw);
-  devicelink::MiscBlock misc;
-  devicelink::UnpackMisc(raw, sizeof(raw), misc);
+  const devicelink::MiscGroups misc = m_Controller.GetMiscGroups();
   ok = m_pPort->SetMisc(misc, false) && ok;
   return ok;
 }

@@ -151,7 +151,7 @@ bool CSettings::SetEinstellungen() {
     flags[p] = m_CtrlGeneral.m_nRingCircuit[p];
     values[p] = m_CtrlGeneral.m_nRingOnAllMsn[p];
   }
-  ok = m_pPort->SetRingCircuit(devicelink::RingCircuitFromDocument(flags, values)) && ok;
+  ok = m_pPort->SetRingCircuit(flags, values) && ok;
   Progress(15111, 60);
   devicelink::ClipClir c;
   c.clip = LowBytes(m_CtrlGeneral.m_nClip);
@@ -160,10 +160,7 @@ bool CSettings::SetEinstellungen() {
   c.colr = LowBytes(m_CtrlGeneral.m_nColr);
   ok = m_pPort->SetCLIPCLIR(c) && ok;
   Progress(15112, 70);
-  uint8_t raw[CControllerSettings::kMiscSize];
-  m_Controller.BuildMiscBlock(raw);
-  devicelink::MiscBlock misc;
-  devicelink::UnpackMisc(raw, sizeof(raw), misc);
+  const devicelink::MiscGroups misc = m_Controller.GetMiscGroups();
   ok = m_pPort->SetMisc(misc, false) && ok;
   Progress(15116, 80);
   devicelink::IsdnMisc isdn;
@@ -201,10 +198,10 @@ bool CSettings::SetRingLock() {
 }
 
 bool CSettings::ReadMisc() {
-  devicelink::MiscBlock misc;
+  devicelink::MiscGroups misc;
   if (!m_pPort->GetMisc(misc)) return false;
-  const devicelink::Bytes raw = devicelink::PackMisc(misc);
-  return m_Controller.LoadMiscBlock(raw.data(), raw.size());
+  m_Controller.SetMiscGroups(misc);
+  return true;
 }
 
 void CSettings::AddCallThroughMsn() {
@@ -238,10 +235,7 @@ bool CSettings::GetCtrlMisc() {
 
 bool CSettings::SetCtrlMisc() {
   if (m_pPort == nullptr) return false;
-  uint8_t raw[CControllerSettings::kMiscSize];
-  m_Controller.BuildMiscBlock(raw);
-  devicelink::MiscBlock misc;
-  devicelink::UnpackMisc(raw, sizeof(raw), misc);
+  const devicelink::MiscGroups misc = m_Controller.GetMiscGroups();
   Progress(15121, 20);
   bool ok = m_pPort->SetMisc(misc, true);
   Progress(15143, 50);

@@ -108,14 +108,18 @@ int CVrennYPort::GetChargeScore(std::array<uint8_t, kChargeScoreSize>& out) {
 int CVrennYPort::GetMisc(PerPort& tone_type, PerPort& ring_type, PerPort& flash_type, PerPort& charge_pulse,
                          PerPort& sms, std::string* call_through_msn, std::string* call_through_caller) {
   if (!Request(reqGetMisc, nullptr, 0, kDefaultTimeout)) return 0;
-  platform::MutexLock lock(m_DataLock);
-  tone_type = m_Misc.tone_type;
-  ring_type = m_Misc.ring_type;
-  flash_type = m_Misc.flash_type;
-  for (size_t i = 0; i < 4; ++i) charge_pulse[i] = devicelink::InvertFlag(m_Misc.charge_pulse[i]);
-  sms = m_Misc.sms;
-  if (call_through_msn) *call_through_msn = devicelink::FieldText(m_Misc.call_through_msn);
-  if (call_through_caller) *call_through_caller = devicelink::FieldText(m_Misc.call_through_caller);
+  devicelink::MiscGroups g;
+  {
+    platform::MutexLock lock(m_DataLock);
+    g = devicelink::MiscToDocument(m_Misc);
+  }
+  tone_type = g.tone_type;
+  ring_type = g.ring_type;
+  flash_type = g.flash_type;
+  charge_pulse = g.charge_pulse;
+  sms = g.sms;
+  if (call_through_msn) *call_through_msn = g.call_through_msn;
+  if (call_through_caller) *call_through_caller = g.call_through_caller;
   return 1;
 }
 
@@ -320,14 +324,20 @@ int CVrennYPort::SetMisc(const PerPort& tone_type, const PerPort& ring_type, con
                          const std::string* call_through_caller) {
   Bytes payload;
   {
+    devicelink::MiscGroups g;
+    g.tone_type = tone_type;
+    g.ring_type = ring_type;
+    g.flash_type = flash_type;
+    g.charge_pulse = charge_pulse;
+    g.sms = sms;
+    if (call_through_msn) g.call_through_msn = *call_through_msn;
+    if (call_through_caller) g.call_through_caller = *call_through_caller;
+    devicelink::MiscBlock block = devicelink::MiscFromDocument(g);
     platform::MutexLock lock(m_DataLock);
-    m_Misc.tone_type = tone_type;
-    m_Misc.ring_type = ring_type;
-    m_Misc.flash_type = flash_type;
-    for (size_t i = 0; i < 4; ++i) m_Misc.charge_pulse[i] = devicelink::InvertFlag(charge_pulse[i]);
-    m_Misc.sms = sms;
-    if (call_through_msn) devicelink::SetFieldText(m_Misc.call_through_msn, *call_through_msn);
-    if (call_through_caller) devicelink::SetFieldText(m_Misc.call_through_caller, *call_through_caller);
+    // A number not given keeps what the stored block holds.
+    if (!call_through_msn) block.call_through_msn = m_Misc.call_through_msn;
+    if (!call_through_caller) block.call_through_caller = m_Misc.call_through_caller;
+    m_Misc = block;
     payload = devicelink::PackMisc(m_Misc);
   }
   return SetWrite(indSetMisc, payload);

@@ -63,8 +63,8 @@ class ScriptedDevice : public IConfigDevicePort {
   bool GetRingCircuit(devicelink::RingCircuit& r) override {
     return Answer(0x04, [&] { r = ring; });
   }
-  bool SetRingCircuit(const devicelink::RingCircuit& r) override {
-    return Answer(0x84, [&] { ring = r; });
+  bool SetRingCircuit(const std::array<uint32_t, 4>& flags, const std::array<uint32_t, 4>& values) override {
+    return Answer(0x84, [&] { ring = devicelink::RingCircuitFromDocument(flags, values); });
   }
   bool GetCLIPCLIR(devicelink::ClipClir& c) override {
     return Answer(0x07, [&] { c = clip; });
@@ -90,14 +90,15 @@ class ScriptedDevice : public IConfigDevicePort {
   bool SetDivertData(const devicelink::DivertData& d) override {
     return Answer(0x86, [&] { divert = d; });
   }
-  bool GetMisc(devicelink::MiscBlock& m) override {
-    return Answer(0x0C, [&] { m = misc; });
+  // The misc block as the port holds it (device form), converted as it does.
+  bool GetMisc(devicelink::MiscGroups& m) override {
+    return Answer(0x0C, [&] { m = devicelink::MiscToDocument(misc); });
   }
-  bool SetMisc(const devicelink::MiscBlock& m, bool with_call_through) override {
+  bool SetMisc(const devicelink::MiscGroups& m, bool with_call_through) override {
     return Answer(0x8C, [&] {
       const auto held_msn = misc.call_through_msn;
       const auto held_caller = misc.call_through_caller;
-      misc = m;
+      misc = devicelink::MiscFromDocument(m);
       if (!with_call_through) {
         misc.call_through_msn = held_msn;
         misc.call_through_caller = held_caller;
