@@ -321,7 +321,9 @@ bool CCallDatabase::IsCurrentFormat() {
   d4unlock(m_pData);
   ResetError();
   std::string datum = m_Fields[kDatum].GetText();
-  return !(datum.size() > 3 && datum[3] == '/');
+  // The current form is day first ("01/02/2004 ..."); the old year-first form
+  // has its first '/' at index 4, an unpadded day one at index 3.
+  return !((datum.size() > 3 && datum[3] == '/') || (datum.size() > 4 && datum[4] == '/'));
 }
 
 long CCallDatabase::Upgrade() {

@@ -102,7 +102,9 @@ bool CConfigSettings::SaveAll() {
       ok = false;
     }
   }
-  if (ok) m_bModified = 0;
+  // Save clears the flag once the file is written; a later step that failed
+  // leaves the document unsaved, so the exit still asks.
+  m_bModified = ok ? 0 : 1;
   platform::TraceLog("CConfigSettings::SaveAll() %s", ok ? "ok" : "failed");
   return ok;
 }

@@ -60,6 +60,16 @@ long ParseIndex(std::string_view s) {
   for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && v < 100000; ++i) v = v * 10 + (s[i] - '0');
   return negative ? -v : v;
 }
+
+// The profile value and the text export separate fields by TAB and entries
+// by line ends: inside a name or vanity they become blanks.
+std::string WithoutSeparators(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  }
+  return out;
+}
 }  // namespace
 
 CHotDialList* gpHotDialList = nullptr;
@@ -149,6 +159,8 @@ void CHotDialList::SetEntry(int i, std::string_view number, std::string_view van
   std::string digits = FilterNumber(number, 0);
   if (digits.size() > kNumberChars) digits.resize(kNumberChars);
   if (vanity.size() > kVanityChars) vanity = vanity.substr(0, kVanityChars);
+  const std::string vanity_text = WithoutSeparators(vanity);
+  vanity = vanity_text;
   HOTDIAL_ENTRY& e = m_Entries[i];
   if (digits != GetNumber(i) || vanity != GetVanity(i)) {
     configdata::SetFieldText(e.szNumber, sizeof(e.szNumber), digits, kNumberChars);
@@ -175,7 +187,7 @@ const std::string& CHotDialList::GetName(int i) const {
 }
 
 void CHotDialList::SetName(int i, const std::string& name) {
-  if (i >= 0 && i < kEntries) m_strName[i] = name;
+  if (i >= 0 && i < kEntries) m_strName[i] = WithoutSeparators(name);
 }
 
 int CHotDialList::GetCount() const {
@@ -245,7 +257,7 @@ int CHotDialList::LoadFromProfile(CProfileStore& profile) {
         value.substr(tab + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab - 1);
     const std::string vanity = tab2 == std::string::npos ? "" : value.substr(tab2 + 1);
     SetEntry(i, number, vanity);
-    m_strName[i] = name;
+    SetName(i, name);
     m_Entries[i].bMarker = kUnchanged;
   }
   return sum;
@@ -289,7 +301,7 @@ int CHotDialList::ImportText(const std::string& path) {
     const long index = ParseIndex(fields[0]);
     if (index < 0 || index >= kEntries) continue;
     auto field = [&](size_t k) { return k < fields.size() ? fields[k] : std::string_view(); };
-    m_strName[index] = std::string(field(3));
+    SetName(static_cast<int>(index), std::string(field(3)));
     SetEntry(static_cast<int>(index), field(2), field(1));
   }
   return 0;

@@ -17,7 +17,9 @@ int ReadList(CIniFile* ini, const std::string& section, Cut&& cut) {
   for (int n = 0; n < count; ++n) {
     std::string text = remainder;
     const std::string key = "Eintrag " + std::to_string(n);
-    if (!ini->GetString(key.c_str(), text)) return -n;
+    // A missing entry ends the reading too: read with the remainder as its
+    // default, it would repeat the previous entry's tail or add empty rows.
+    if (!ini->HasKey(ini->GetSection(), key) || !ini->GetString(key.c_str(), text)) return -n;
     remainder = cut(text);
   }
   return count;

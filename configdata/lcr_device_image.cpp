@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "configdata/device_version.h"
 #include "configdata/lcr_compiler.h"
 
 namespace {
@@ -81,12 +82,16 @@ void DecodeLcrImage(const std::vector<uint8_t>& image, CLcrFile& result, const C
   }
 }
 
-void CLcrDeviceImage::Reset() {
+void CLcrDeviceImage::Reset(const CDeviceVersion* version) {
+  const CDeviceVersion none;
+  const CDeviceVersion& device = version ? *version : none;
   if (!m_bCleared) {
     std::fill(m_Image.begin(), m_Image.end(), 0);
+    m_Reference.SetNameFromDevice(device);
     m_Reference.Clear();
     m_bCleared = true;
   }
+  m_Result.SetNameFromDevice(device);
 }
 
 int CLcrDeviceImage::LoadReference(const CDeviceVersion& version, const std::string& path) {

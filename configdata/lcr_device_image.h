@@ -37,8 +37,10 @@ class CLcrDeviceImage {
   CLcrModelSync& Result() { return m_Result; }
   CLcrModelSync& Reference() { return m_Reference; }
 
-  // The first call clears the image and the reference model.
-  void Reset();
+  // The first call clears the image and the reference model; every call
+  // names the result model (and the first the reference) after the device
+  // type (none: empty).
+  void Reset(const CDeviceVersion* version = nullptr);
   // Loads the reference model from an LCR text file: 0 when it loaded.
   int LoadReference(const CDeviceVersion& version, const std::string& path);
   // Decodes the image into the result model, with names from the reference

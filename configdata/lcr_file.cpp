@@ -11,7 +11,9 @@
 
 namespace {
 
-constexpr int kNameChars = 10;
+// As many as the compiler takes for a device name, so a loaded and saved
+// model still names its device.
+constexpr int kNameChars = 39;
 constexpr int kRowNameChars = 30;
 constexpr int kMaxRestrictionLines = 8;
 constexpr int kMaxFlagsTimerLines = 65;
@@ -248,12 +250,13 @@ void CLcrFile::AddProvider(const std::string& name, const std::string& predial, 
 }
 
 void CLcrFile::AddLoadedProvider(const std::string& name, const std::string& predial, long old_slot) {
-  // Slots below 240 are used in pairs (n, n+1), 240-250 singly.
+  // Slots below 240 are used in pairs (n, n+1), 240-249 singly; the compiler
+  // refuses slot 250, so it is never given.
   long n = old_slot;
   if (n < 0 || n >= kSlots) return;
   if (n < 240 && (n & 1)) ++n;
-  while (n < kSlots && !m_SlotFree[static_cast<size_t>(n)]) n += n < 238 ? 2 : 1;
-  if (n >= kSlots) return;  // no free slot: the provider is dropped
+  while (n < kPlacedSlots && !m_SlotFree[static_cast<size_t>(n)]) n += n < 238 ? 2 : 1;
+  if (n >= kPlacedSlots) return;  // no free slot: the provider is dropped
   m_SlotFree[static_cast<size_t>(n)] = 0;
   if (n < 239) m_SlotFree[static_cast<size_t>(n + 1)] = 0;
   if (old_slot < kMappedSlots) m_SlotMap[static_cast<size_t>(old_slot)] = static_cast<uint32_t>(n);
@@ -476,6 +479,9 @@ std::string CLcrFile::ToText() {
   t += "[Area]" + e;
   SortList(m_lstArea);
   for (const auto& a : m_lstArea) {
+    // An area without a number routes nothing, and the compiler, whose first
+    // field is the prefix, would take its area number as one.
+    if (GetField(a.szNumber).empty()) continue;
     t += GetField(a.szNumber) + "\t" + GetField(a.szArea) + "\t" + GetField(a.szName) + ";" + e;
   }
   t += "[Provider]" + e;

@@ -54,6 +54,7 @@ class CLcrFile {
   static constexpr int kAreas = 64;
   static constexpr int kSlots = 251;        // slots 0-250
   static constexpr int kMappedSlots = 250;  // old slot numbers 0-249
+  static constexpr int kPlacedSlots = 250;  // slots a loaded provider may get: 0-249
   static constexpr int kMatrixRows = 9;     // row 0 unused, rows 1-8 = ports
   static constexpr size_t kSaveLimit = 64000;
 

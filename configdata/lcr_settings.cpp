@@ -52,9 +52,9 @@ void ParseZeitEntry(LCR_TIMEROW& row, std::string_view text) {
   }
 }
 
-void CLcrSettings::Reset() {
+void CLcrSettings::Reset(const CDeviceVersion* version) {
   m_nState = kStateNone;
-  m_Image.Reset();
+  m_Image.Reset(version);
   m_lstProviderNumber.clear();
   m_lstProviderName.clear();
   m_lstProviderPrefix.clear();
@@ -72,9 +72,11 @@ void CLcrSettings::Reset() {
 }
 
 bool CLcrSettings::LoadFromImage(bool add_special) {
-  bool ok = false;
   const auto& apply = ApplierSlot();
-  if (m_Image.IsRead()) ok = apply && apply(m_Image, *this);
+  // Once decoded, the document holds the image: a table without a provider
+  // (which the conversion reports as false) is converted all the same.
+  const bool ok = m_Image.IsRead() && apply;
+  if (ok) apply(m_Image, *this);
   m_nState = ok ? kStateConverted : kStateFailed;
   if (add_special) AddSpecialProviders();
   return ok;

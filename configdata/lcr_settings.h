@@ -40,7 +40,8 @@ class CLcrSettings {
   CLcrSettings(const CLcrSettings&) = delete;
   CLcrSettings& operator=(const CLcrSettings&) = delete;
 
-  void Reset();
+  // `version`: the document's device type, which names the image's models.
+  void Reset(const CDeviceVersion* version = nullptr);
 
   // Its piece of the configuration file (cfg_archive.h); reading throws
   // CCfgArchiveException on a short file.

@@ -35,7 +35,7 @@ void CSettings::Reset() {
   m_Charges.Reset();
   m_Controller.Reset();
   m_Files.Reset(m_Env);
-  m_Lcr.Reset();
+  m_Lcr.Reset(&m_Version);
   {
     platform::MutexLock lock(m_MsnLock);
     m_Msn.Reset();

@@ -147,6 +147,11 @@ class CSettings {
   IConfigDevicePort* m_pPort = nullptr;
   mutable platform::Mutex m_MsnLock;
   CMsnSettings m_Msn GUARDED_BY(m_MsnLock);
-  // The last configuration path the user chose (SaveAs, LeseDatei).
+  // Save writes the configuration there: a path the user chose, or one
+  // inside the program's data folders (an INI file may name any path).
+  bool IsWritableConfiguration(const std::string& path) const;
+
+  // The last configuration path the user chose (SaveAs, LeseDatei, or the
+  // profile, which keeps only such paths).
   std::string m_strChosenConfiguration;
 };

@@ -146,12 +146,16 @@ void CSettings::Serialize(CCfgArchive& ar) {
   m_bModified = 0;
 }
 
+bool CSettings::IsWritableConfiguration(const std::string& path) const {
+  return path == m_strChosenConfiguration || IsInside(path, m_Env.strUserDataFolder) ||
+         IsInside(path, m_Env.strCommonDataFolder);
+}
+
 bool CSettings::Save() {
   const std::string path = m_Files.m_strConfiguration;
   // The configuration path can come from an INI file: it is written only
   // where the user chose it or inside the program's data folders.
-  if (path != m_strChosenConfiguration && !IsInside(path, m_Env.strUserDataFolder) &&
-      !IsInside(path, m_Env.strCommonDataFolder)) {
+  if (!IsWritableConfiguration(path)) {
     if (m_bModified == 0) return true;
     platform::TraceLog(
         "CSettings::Save( %s ): Pfad au\xDF"

@@ -10,6 +10,9 @@ bool CSettings::LoadFromProfile() {
   // Every reader runs, whatever the ones before returned.
   bool ok = m_General.LoadProfile(profile, m_Env);
   ok = m_Files.LoadProfile(profile) && ok;
+  // The profile keeps only a working file the user chose (or one inside the
+  // data folders): it is written again where it lies.
+  if (!m_Files.m_strConfiguration.empty()) m_strChosenConfiguration = m_Files.m_strConfiguration;
   ok = m_CtrlGeneral.LoadProfile(profile) && ok;
   ok = Msn()->LoadProfile(profile) && ok;
   ok = m_RufUmleitung.LoadProfile(profile) && ok;
@@ -28,7 +31,20 @@ bool CSettings::SaveToProfile() {
   m_pProfile = GetProfile();
   CProfileStore* profile = m_pProfile;
   bool ok = m_General.SaveProfile(profile);
-  ok = m_Files.SaveProfile(profile) && ok;
+  if (IsWritableConfiguration(m_Files.m_strConfiguration)) {
+    ok = m_Files.SaveProfile(profile) && ok;
+  } else {
+    // A path an INI file named is not remembered as the working file: a later
+    // run would take it for the user's choice.
+    CFileSettings files = m_Files;
+    files.m_strConfiguration = m_strChosenConfiguration;
+    if (files.m_strConfiguration.empty()) {
+      CFileSettings defaults;
+      defaults.Reset(m_Env);
+      files.m_strConfiguration = defaults.m_strConfiguration;
+    }
+    ok = files.SaveProfile(profile) && ok;
+  }
   ok = m_CtrlGeneral.SaveProfile(profile) && ok;
   ok = Msn()->SaveProfile(profile) && ok;
   ok = m_RufUmleitung.SaveProfile(profile) && ok;

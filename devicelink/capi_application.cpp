@@ -433,24 +433,12 @@ int CCapiApplication::HandleConnectConf(CCapiMessage& m, uint32_t&, uint32_t&) {
 }
 
 int CCapiApplication::HandleConnectInd(CCapiMessage& m, uint32_t&, uint32_t&) {
-  {
-    platform::MutexLock lock(m_tableLock);
-    CCapiConnection* e = m_connections.FindByPlci(m.address);
-    if (!e) e = m_connections.Get(m_connections.Add());
-    e->plci = m.address;
-    e->controller = m.address & 0xFF;
-    const uint8_t* calling = m.callingPartyNumber;
-    if (calling) {
-      // A struct of 255 bytes or more has a three-byte header (0xFF, u16).
-      const size_t size = calling[0] == 0xFF ? 3 + static_cast<size_t>(calling[1] | calling[2] << 8)
-                                             : 1 + static_cast<size_t>(calling[0]);
-      e->callingNumber.assign(calling, calling + size);
-    }
-    e->state = CCapiConnection::kSetUp;
-  }
+  // This program only calls out: a call it did not start is ignored (Reject 1,
+  // so another application may take it), and no entry is kept for it. The
+  // DISCONNECT_IND that follows is answered without an entry.
   CCapiMessage resp(GetApplId());
-  resp.SetConnectResp(m.messageNumber, m.address, 0, m_acceptB1, m_acceptB2, m_acceptB3, nullptr, nullptr,
-                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  resp.SetConnectResp(m.messageNumber, m.address, kRejectIgnore, m_acceptB1, m_acceptB2, m_acceptB3, nullptr,
+                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   PutMessage(resp, 0);
   return -1;
 }
@@ -649,8 +637,19 @@ int CCapiApplication::Connect(const std::string& called, const std::string& call
   const bool up = m_b3Active.Wait(kConnectWaitMs);
   m_b3Active.Reset();
   if (up) return index;
-  platform::MutexLock lock(m_tableLock);
-  m_connections.Remove(index);
+  // The call may be up part way (a PLCI, maybe an NCCI): clear it, or it
+  // would stay up with no entry left to clear it by.
+  uint32_t plci = CCapiConnection::kNone;
+  {
+    platform::MutexLock lock(m_tableLock);
+    if (CCapiConnection* e = m_connections.Get(index)) plci = e->plci;
+    m_connections.Remove(index);
+  }
+  if (plci != CCapiConnection::kNone) {
+    CCapiMessage clear(GetApplId());
+    clear.SetDisconnectReq(NextBaseMessageNumber(), plci, nullptr, nullptr, nullptr, nullptr);
+    PutMessage(clear, 0);
+  }
   return -2;
 }
 

@@ -33,6 +33,7 @@ class CCapiApplication {
   static constexpr uint32_t kQueueEmpty = 0x1104;
   static constexpr uint32_t kNotInstalled = 0x1109;
   static constexpr size_t kSendBuffer = 3072;
+  static constexpr uint16_t kRejectIgnore = 1;  // CONNECT_RESP: ignore the call
   static constexpr unsigned kMaxLogicalConnections = 2, kMaxBDataBlocks = 7, kMaxBDataLength = 2048;
   static constexpr const char* kDefaultLibrary = "libcapi20.so.3";
 

@@ -96,6 +96,7 @@ int CDeviceCapiChannel::CapiSendFrame(const uint8_t* frame, size_t length, int c
   // A channel that is not open (or a remote call the far end cleared) fails
   // the send instead of reporting it as sent.
   if (GetState() != kOpen || m_enableCount != 0) return -3;
+  platform::MutexLock wholeFrame(m_frameLock);
   const bool b3 = m_b3.load();
   const size_t chunk = b3 ? kB3Chunk : kManufacturerChunk;
   for (size_t offset = 0; offset < length;) {

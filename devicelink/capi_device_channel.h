@@ -6,7 +6,8 @@
 // pipe.
 //
 // Threads: the requests (ForbidAutoDisable, Open, Close, PermitAutoDisable,
-// CapiSendFrame, CapiConnect) run on one sending thread at a time; the
+// CapiConnect) run on one sending thread at a time; CapiSendFrame may be
+// called from several threads and sends one frame after the other; the
 // handlers, SendManufacturerResp and OnManufacturerData run on the receive
 // thread. A derived class must call Shutdown in its destructor.
 #pragma once
@@ -69,6 +70,10 @@ class CDeviceCapiChannel : public CCapiApplication {
 
   uint32_t m_enableCount = 0;
   std::atomic<uint16_t> m_messageNumber{0};
+  // Held across all chunks of one frame: the reader thread's confirmations
+  // and a worker's requests share the channel, and a frame must reach the
+  // device whole.
+  platform::Mutex m_frameLock;
   std::atomic<bool> m_b3{false};
   std::atomic<int> m_b3Index{-1};
   // Used by the receive thread only.

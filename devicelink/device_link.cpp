@@ -73,7 +73,7 @@ int CDeviceLink::Connect(int progress, int noCapi, int capiOnly) {
 
 int CDeviceLink::Open(int progress, int noCapi, int capiOnly) {
   OnLinkOpening();
-  for (;;) {
+  for (int retries = 0;; ++retries) {
     if (!noCapi && CapiOpen()) {
       const int pipe = Pipe().Open();
       if (pipe != 0) {
@@ -87,9 +87,10 @@ int CDeviceLink::Open(int progress, int noCapi, int capiOnly) {
       ClosePipe();
     }
     if (capiOnly) return kNoCapiDevice;
-    // No serial transport on this platform: the attempt fails at once.
+    // No serial transport on this platform: the attempt fails at once, so a
+    // retry can only repeat the CAPI attempt, and only so often.
     OnSerialOpenFailed();
-    if (!AskRetry()) return kDeclined;
+    if (noCapi || retries >= kMaxOpenRetries || !AskRetry()) return kDeclined;
   }
 }
 

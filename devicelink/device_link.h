@@ -31,6 +31,9 @@ class CDeviceLink : public CVrennYPort {
   static constexpr int kOpened = 0, kNoCapiDevice = 48, kDeclined = 255;
   static constexpr unsigned kProgressNoChannel = 61997;
   static constexpr unsigned kMessageRetry = 10003;
+  // Retries of a failed open: the message function answers every question
+  // with yes, so the loop needs a bound of its own.
+  static constexpr int kMaxOpenRetries = 2;
   static constexpr uint16_t kRemoteReasonPending = 0x3493;
 
   explicit CDeviceLink(CapiLibraryLoader& loader = CapiLibraryLoader::System());

@@ -96,10 +96,13 @@ int CUpdateFile::LoadFile() {
 int CUpdateFile::ReadHeader(std::string& version, std::string& title) {
   pos_ = 0;
   std::string t, v;
-  // The LCR compiler begins its header lines with a blank.
-  while (!AtEnd() && (data_[pos_] == ' ' || data_[pos_] == '\t')) ++pos_;
   if (AtEnd()) return 0;
-  if (data_[pos_] == ';') {
+  if (data_[pos_] == ' ' && data_.size() > 1 && data_[1] == ';') {
+    // The LCR compiler begins its header lines with a blank. Its first line is
+    // no title (only firmware is checked against the device type); the version
+    // is on the next line.
+    while (!AtEnd() && data_[pos_] != '\r') ++pos_;
+  } else if (data_[pos_] == ';') {
     ++pos_;
     for (;;) {
       if (AtEnd()) return 0;
@@ -187,7 +190,14 @@ int CUpdateFile::ReadFile() {
     } catch (const std::exception&) {
       n = kErrChecksum;
     }
-    if (n == 0) break;
+    if (n == 0) {
+      // An empty block ends the reading; records after it would be dropped,
+      // and half a firmware must never be sent as the whole.
+      if (!end_of_data_ &&
+          std::find(data_.begin() + static_cast<std::ptrdiff_t>(pos_), data_.end(), ':') != data_.end())
+        return 0;
+      break;
+    }
     if (n < 0) return 0;
     total_size_ += static_cast<uint32_t>(n);
   }

@@ -34,6 +34,9 @@ constexpr uint32_t kTextFailed = 60107;
 constexpr uint32_t kTextFirmwareDone = 60061;
 constexpr uint32_t kTextLcrDone = 60000;
 constexpr uint32_t kTextMohDone = 60001;
+// The Bluetooth device did not come back after the transfer: a failure, not
+// the firmware's success text.
+constexpr uint32_t kTextBluetoothLost = 60062;
 
 // "Block %6d von %6d wird an die Anlage geschickt ..." in Windows-1252.
 constexpr const char* kBlockStatusFormat =
@@ -236,7 +239,9 @@ bool CUpdateThread::ReportResult(int result) {
   m_pUpdateFile.reset();
   uint32_t text_id = kTextFailed;
   int code = result;
-  if (result >= kDone) {
+  if (result == kBluetoothLost) {
+    text_id = kTextBluetoothLost;
+  } else if (result >= kDone) {
     switch (m_nType) {
       case kFirmware:
         text_id = kTextFirmwareDone;
@@ -254,5 +259,5 @@ bool CUpdateThread::ReportResult(int result) {
   }
   // The end is reported once, so a failure never shows a success panel first.
   if (m_pNotify && code >= 0 && code <= 5) m_pNotify->Result(code, text_id);
-  return result >= kDone;
+  return result >= kDone && result != kBluetoothLost;
 }

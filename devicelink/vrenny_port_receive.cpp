@@ -2,6 +2,7 @@
 // into the stored copies, and the port-level handling of device indications.
 // Runs on the pipe (or serial) reader thread.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "devicelink/vrenny_port.h"
@@ -53,9 +54,19 @@ namespace {
 int Short(const uint8_t* p, uint32_t n) {
   return n >= 1 && p[0] != 0 ? p[0] : -1;
 }
+
+// The answers the device may send shorter than their block: what arrived,
+// then zeros up to the block's size, so no stale tail survives.
+template <size_t N>
+std::array<uint8_t, N> ZeroFilled(const uint8_t* p, uint32_t n) {
+  std::array<uint8_t, N> out{};
+  std::copy(p, p + std::min<size_t>(n, N), out.begin());
+  return out;
+}
 }  // namespace
 
-// Every answer's length is checked first; a short answer counts as none.
+// Every answer's length is checked first; a short answer counts as none,
+// except where the device may answer shorter (misc, ring circuit, MSN block).
 int CVrennYPort::ParseResponse(uint8_t code, const uint8_t* p, uint32_t n, Bytes& data) {
   platform::MutexLock lock(m_DataLock);
   switch (code) {
@@ -65,7 +76,9 @@ int CVrennYPort::ParseResponse(uint8_t code, const uint8_t* p, uint32_t n, Bytes
         m_MsnBlock.header = 0xFF;
         return p[0];
       }
-      if (!devicelink::UnpackMsnBlock(p, n, m_MsnBlock)) return Short(p, n);
+      if (n < 1 || (n < devicelink::MsnBlock::kSize && p[0] != 0)) return Short(p, n);
+      devicelink::UnpackMsnBlock(ZeroFilled<devicelink::MsnBlock::kSize>(p, n).data(),
+                                 devicelink::MsnBlock::kSize, m_MsnBlock);
       return p[0];
     case rspGetPreferedDialtone:
       if (n < 5) return Short(p, n);
@@ -82,8 +95,8 @@ int CVrennYPort::ParseResponse(uint8_t code, const uint8_t* p, uint32_t n, Bytes
       return p[0];
     }
     case rspGetRingCircuit:
-      if (n < 9) return Short(p, n);
-      std::copy(p, p + 9, m_RingCircuitAnswer.begin());
+      if (n < 1 || (n < m_RingCircuitAnswer.size() && p[0] != 0)) return Short(p, n);
+      m_RingCircuitAnswer = ZeroFilled<std::tuple_size_v<decltype(m_RingCircuitAnswer)>>(p, n);
       return p[0];
     case rspGetHotDialList:
       if (n < 1) return -1;
@@ -114,8 +127,9 @@ int CVrennYPort::ParseResponse(uint8_t code, const uint8_t* p, uint32_t n, Bytes
       data.assign(p, p + 1);
       return 0;
     case rspGetMisc:
-      if (n < 1 + devicelink::MiscBlock::kSize) return Short(p, n);
-      devicelink::UnpackMisc(p + 1, n - 1, m_Misc);
+      if (n < 1 || (n < 1 + devicelink::MiscBlock::kSize && p[0] != 0)) return Short(p, n);
+      devicelink::UnpackMisc(ZeroFilled<devicelink::MiscBlock::kSize>(p + 1, n - 1).data(),
+                             devicelink::MiscBlock::kSize, m_Misc);
       data.assign(p, p + 1);
       return p[0];
     case rspGetRingLock:

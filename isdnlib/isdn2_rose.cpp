@@ -89,9 +89,20 @@ bool FirstInteger(const BYTE* p, std::size_t n, int* value) {
   return false;
 }
 
+// The argument is an INTEGER: from 128 on it takes a leading zero byte, or it
+// would read back as negative (invoke ids stay below 128).
 std::vector<BYTE> Invoke(BYTE invokeId, BYTE operation, BYTE argument) {
-  return {0x1C, 0x11, 0x91, 0xA1, 0x0E, 0x02,      0x01, invokeId, 0x06,    0x06,
-          0x04, 0x00, 0x82, 0x67, 0x01, operation, 0x02, 0x01,     argument};
+  std::vector<BYTE> v = {0x1C, 0x00, 0x91, 0xA1, 0x00, 0x02, 0x01,      invokeId, 0x06,
+                         0x06, 0x04, 0x00, 0x82, 0x67, 0x01, operation, 0x02};
+  if (argument >= 0x80) {
+    v.insert(v.end(), {0x02, 0x00});
+  } else {
+    v.push_back(0x01);
+  }
+  v.push_back(argument);
+  v[1] = static_cast<BYTE>(v.size() - 2);  // facility element
+  v[4] = static_cast<BYTE>(v.size() - 5);  // invoke component
+  return v;
 }
 
 }  // namespace

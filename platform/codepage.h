@@ -23,6 +23,10 @@ std::string Cp850ToCp1252(std::string_view bytes, char fallback = '?');
 // UTF-16 little-endian bytes (an odd trailing byte is ignored) to Windows-1252.
 std::string Utf16LeToCp1252(std::string_view utf16le, char fallback = '?');
 
+// True when `bytes` are well-formed UTF-8 (no overlong forms, surrogates or
+// code points above U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
 // Calls `sink` for every code point of `utf8`; malformed bytes give U+FFFD.
 void ForEachCodePoint(std::string_view utf8, const std::function<void(char32_t)>& sink);
 

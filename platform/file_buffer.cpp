@@ -64,6 +64,7 @@ bool CFileBuffer::Write(const void* data, size_t n) {
 bool CFileBuffer::Flush() {
   if (!m_bWriting) return true;
   if (m_bWriteFailed) return false;
+  if (m_nUsed == 0) return true;  // nothing written: the file stays as it is
   return platform::WriteFileAtomic(m_strPath, std::string_view(m_pData.get(), m_nUsed));
 }
 

@@ -70,8 +70,9 @@ int HexDigit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-// A file with a byte-order mark is Unicode text; without one it is read as
-// Windows-1252 bytes.
+// A file with a byte-order mark is Unicode text. Without one, text that is
+// valid UTF-8 and has bytes above 0x7F is UTF-8 (what editors on Linux
+// write); anything else is read as Windows-1252 bytes.
 std::string ToCp1252(std::string text) {
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
     return platform::Utf8ToCp1252(text.substr(3));
@@ -82,6 +83,9 @@ std::string ToCp1252(std::string text) {
     for (size_t i = 0; i + 1 < le.size(); i += 2) std::swap(le[i], le[i + 1]);
     return platform::Utf16LeToCp1252(le);
   }
+  const bool high =
+      std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
+  if (high && platform::IsValidUtf8(text)) return platform::Utf8ToCp1252(text);
   return text;
 }
 }  // namespace
@@ -184,6 +188,9 @@ bool CIniFile::GetStringBuf(const char* key, char* buffer, size_t size) {
   if (buffer == nullptr || size == 0) return false;
   size_t n = 0;
   while (n < size && buffer[n] != '\0') ++n;
+  // A missing key leaves the buffer as it is: a field that fills the buffer
+  // without a terminator (a "not set" marker) would otherwise lose a byte.
+  if (!HasKey(m_szSection, key)) return n > 0;
   const std::string result = ReadString(m_szSection, key, std::string_view(buffer, n), size);
   result.copy(buffer, result.size());
   buffer[result.size()] = '\0';

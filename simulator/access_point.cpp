@@ -89,11 +89,21 @@ Bytes AccessPoint::DeviceInformation() const {
   return w.Take();
 }
 
+void AccessPoint::FailFunction(uint16_t function, uint16_t info) {
+  if (info == 0) {
+    failing_.erase(function);
+  } else {
+    failing_[function] = info;
+  }
+}
+
 Bytes AccessPoint::HandleRequest(const Bytes& request, std::vector<Bytes>& indications) {
   ByteReader r(request);
   uint16_t function = r.U16();
   Bytes content = r.Struct();
   if (!r.ok()) return Result(function, kInfoBadParameter);
+  if (auto failing = failing_.find(function); failing != failing_.end())
+    return Result(function, failing->second);
   switch (function) {
     case 0:
       return Result(function, content.size() >= 2 ? 0 : kInfoBadParameter);

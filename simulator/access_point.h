@@ -6,6 +6,8 @@
 // Single-threaded: owned by the simulator's event loop.
 #pragma once
 
+#include <map>
+
 #include "simulator/controller.h"
 #include "simulator/sim_state.h"
 
@@ -20,6 +22,8 @@ class AccessPoint : public AccessPointPeer {
   explicit AccessPoint(SimState& state);
 
   Bytes HandleRequest(const Bytes& request, std::vector<Bytes>& indications) override;
+  // From now on `function` fails with `info` and changes nothing (0 ends it).
+  void FailFunction(uint16_t function, uint16_t info);
 
   std::string Name() const;
   std::string Password() const;
@@ -36,6 +40,7 @@ class AccessPoint : public AccessPointPeer {
   bool Save();
 
   SimState& state_;
+  std::map<uint16_t, uint16_t> failing_;  // function -> forced Info
 };
 
 }  // namespace sim

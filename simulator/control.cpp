@@ -40,6 +40,14 @@ struct tm Now() {
 }  // namespace
 
 std::string Simulator::ExecuteFault(const std::vector<std::string>& w) {
+  if (w.size() == 4 && w[1] == "bt") {
+    long function = 0;
+    Bytes info;
+    if (!Int(w[2], 0, 10, function) || !FromHex(w[3], info) || info.size() != 2)
+      return "ERR fault bt FUNCTION INFO";
+    ap_->FailFunction(static_cast<uint16_t>(function), static_cast<uint16_t>((info[0] << 8) | info[1]));
+    return "OK";
+  }
   if (w.size() != 3) return "ERR fault NAME VALUE";
   FaultOptions& f = options_.faults;
   bool* flag = w[1] == "silent"        ? &f.silent

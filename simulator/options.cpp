@@ -40,6 +40,7 @@ const char* const kUsage =
     "  get KEY | set KEY HEX | keys      read or write a state value (hex)\n"
     "  fault drop|corrupt|delay|duplicate|delay-ms|pin-window|restart-ms N\n"
     "  fault silent|refuse-pin|pin-timeout on|off\n"
+    "  fault bt FUNCTION INFO   access-point function 0-10 fails with INFO (4 hex digits; 0000 ends it)\n"
     "  restart                           restart the device (the data channel closes)\n"
     "  bt HEX                            send a function-9 indication (function word + struct)\n";
 

@@ -315,6 +315,12 @@ int d4goLow(Data4* d, long recno, short) {
   return ReadRow(d, static_cast<uint32_t>(recno));
 }
 
+int d4codePage(Data4* d) {
+  if (d == nullptr) return 850;
+  const uint8_t language = d->dbf.language();
+  return language == dbf::kLanguageCp1252 || language == dbf::kLanguageAnsi ? 1252 : 850;
+}
+
 long d4recCountDo(Data4* d) {
   if (d == nullptr) return -1;
   int rc = d->dbf.RefreshCount();

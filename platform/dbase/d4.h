@@ -102,6 +102,10 @@ int d4append(Data4* data);
 // The appended rows are on the disk when this returns 0 (synced).
 int d4flush(Data4* data);
 
+// The code page of the table's text by its language byte: 1252 for a table
+// marked Windows ANSI, else 850 (what this layer writes, and the old default).
+int d4codePage(Data4* data);
+
 // The field's bytes in the record buffer (f4len of them, blank-padded).
 char* f4ptr(Field4* field);
 unsigned long f4len(Field4* field);

@@ -163,6 +163,7 @@ int DbfFile::ReadHeader() {
   record_len_ = record_len;
   record_count_ = count;
   mdx_flag_ = head[dbf::kOffMdxFlag] != 0;
+  language_ = head[dbf::kOffLanguage];
   return kOk;
 }
 

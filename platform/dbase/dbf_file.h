@@ -40,6 +40,8 @@ class DbfFile {
   size_t record_len() const { return record_len_; }
   uint32_t record_count() const { return record_count_; }
   bool has_mdx_flag() const { return mdx_flag_; }
+  // The language byte of the header (the code page of its text).
+  uint8_t language() const { return language_; }
 
   // Re-reads the row count from the header (other processes may append).
   int RefreshCount();
@@ -69,6 +71,7 @@ class DbfFile {
   size_t record_len_ = 0;
   uint32_t record_count_ = 0;
   bool mdx_flag_ = false;
+  uint8_t language_ = 0;
   std::vector<uint8_t> header_;  // header and field descriptors as read
 };
 

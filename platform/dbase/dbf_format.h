@@ -32,6 +32,9 @@ constexpr size_t kOffRecordLen = 10;  // u16, including the delete flag
 constexpr size_t kOffMdxFlag = 28;    // 1 = a production .mdx belongs to the table
 constexpr size_t kOffLanguage = 29;   // language driver
 constexpr uint8_t kLanguageCp850 = 0x02;
+// Windows ANSI (1252), as other programs mark their tables.
+constexpr uint8_t kLanguageCp1252 = 0x03;
+constexpr uint8_t kLanguageAnsi = 0x57;
 constexpr size_t kFieldSize = 32;
 constexpr size_t kFieldOffType = 11;
 constexpr size_t kFieldOffLen = 16;

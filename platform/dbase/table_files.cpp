@@ -135,6 +135,7 @@ long UpgradeTable(Code4& code, Data4* source, const std::string& path, unsigned 
 
 int CDbField::Bind(Data4* data, const char* name) {
   m_pField = data != nullptr ? d4field(data, name) : nullptr;
+  m_bAnsi = data != nullptr && d4codePage(data) == 1252;
   return m_pField != nullptr ? 0 : -1;
 }
 
@@ -151,13 +152,13 @@ const std::string& CDbField::GetText() {
     }
     raw.assign(raw.rbegin(), raw.rend());
   }
-  m_strCache = platform::Cp850ToCp1252(raw);
+  m_strCache = m_bAnsi ? raw : platform::Cp850ToCp1252(raw);
   return m_strCache;
 }
 
 void CDbField::SetText(const std::string& text) {
   if (m_pField == nullptr) return;
-  std::string oem = platform::Cp1252ToCp850(text);
+  std::string oem = m_bAnsi ? text : platform::Cp1252ToCp850(text);
   if (m_bScramble) {
     oem.assign(oem.rbegin(), oem.rend());
     for (size_t i = 0; i < oem.size(); ++i) {

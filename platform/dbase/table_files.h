@@ -10,7 +10,8 @@
 #include "platform/dbase/d4.h"
 
 // A table field: text fields read with trailing blanks removed and converted
-// from CP850, written converted to CP850, left-aligned, blank-padded and cut
+// from CP850 (kept as they are in a table marked Windows-1252), written
+// converted the same way, left-aligned, blank-padded and cut
 // at the width; numbers as decimal digits. An unbound field reads empty and
 // ignores writes. Owned by its table's user.
 class CDbField {
@@ -27,6 +28,7 @@ class CDbField {
 
  private:
   Field4* m_pField = nullptr;
+  bool m_bAnsi = false;  // the table holds Windows-1252 text, not CP850
   std::string m_strCache;
   bool m_bScramble = false;  // off for every field of both tables
 };

@@ -132,6 +132,34 @@ TEST_F(CallDatabaseTest, RecordsWriteAndReadBack) {
   EXPECT_NE(bytes.find("M\x81ller"), std::string::npos);
 }
 
+// Text is decoded by the table's language byte: CP850 (what this program
+// writes, also for an unmarked table) or Windows-1252.
+TEST_F(CallDatabaseTest, TextFollowsTheLanguageByte) {
+  const struct {
+    uint8_t language;
+    const char* stored;
+  } cases[] = {{0x02, "M\x81ller"}, {0x00, "M\x81ller"}, {0x03, "M\xFCller"}, {0x57, "M\xFCller"}};
+  for (const auto& c : cases) {
+    fs::remove(path_);
+    fs::remove(dir_ / "Inccall.mdx");
+    MakeTable(path_, kCurrent, {{"01/02/2004 10/00/00", "0", "1", "0", c.stored}});
+    std::string bytes = testsupport::ReadFileBytes(path_);
+    bytes[29] = static_cast<char>(c.language);
+    testsupport::WriteFileBytes(path_, bytes);
+    CCallDatabase db;
+    ASSERT_TRUE(db.Open(path_));
+    auto rows = ReadAll(db);
+    ASSERT_EQ(rows.size(), 1u) << +c.language;
+    EXPECT_EQ(rows[0].GetMsn(), "M\xFCller") << +c.language;
+    // A row added to the table is written in its own code page.
+    ASSERT_TRUE(db.AddRecord(CCallRecord(Local(2004, 3, 1, 10, 0, 0), 0, "1", "\xE4", 0)));
+    EXPECT_NE(
+        testsupport::ReadFileBytes(path_).find(c.language == 0x03 || c.language == 0x57 ? "\xE4" : "\x84"),
+        std::string::npos)
+        << +c.language;
+  }
+}
+
 TEST_F(CallDatabaseTest, FormatCheck) {
   MakeTable(path_, kCurrent, {{"01/02/2004 10/00/00", "0", "1", "0", ""}});
   {
@@ -142,15 +170,18 @@ TEST_F(CallDatabaseTest, FormatCheck) {
   }
   fs::remove(path_);
   fs::remove(dir_ / "Inccall.mdx");
-  MakeTable(path_, kCurrent, {{"1/2/2004 10/00/00", "0", "1", "0", ""}});
-  {
-    CCallDatabase db;
-    ASSERT_TRUE(db.Open(path_));
-    EXPECT_FALSE(db.IsCurrentFormat());
-    db.Close(false);
+  // Not the day-first form written now: upgraded, also with the MSN field.
+  for (const char* datum : {"1/2/2004 10/00/00", "2004/02/01 10:00"}) {
+    MakeTable(path_, kCurrent, {{datum, "0", "1", "0", ""}});
+    {
+      CCallDatabase db;
+      ASSERT_TRUE(db.Open(path_));
+      EXPECT_FALSE(db.IsCurrentFormat()) << datum;
+      db.Close(false);
+    }
+    fs::remove(path_);
+    fs::remove(dir_ / "Inccall.mdx");
   }
-  fs::remove(path_);
-  fs::remove(dir_ / "Inccall.mdx");
   MakeTable(path_, kOld, {});
   CCallDatabase db;
   ASSERT_TRUE(db.Open(path_));

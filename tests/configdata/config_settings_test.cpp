@@ -191,6 +191,29 @@ TEST_F(CConfigSettingsTest, SaveAllWritesTheLcrTextFileWhenBarringsChanged) {
   EXPECT_EQ(s.m_bModified, 1);
 }
 
+// With the real profile and file steps: the file step clears the flag on its
+// own, and a later failing step must leave the document unsaved.
+TEST_F(CConfigSettingsTest, SaveAllWithRealStepsKeepsTheFlagWhenALaterStepFails) {
+  const struct {
+    const char* what;
+    bool badLcrPath;
+    bool callThrough;
+  } cases[] = {{"LCR file cannot be written", true, false}, {"call-through without a port", false, true}};
+  for (const auto& c : cases) {
+    CConfigSettings s;
+    s.SetModified(1);
+    if (c.badLcrPath) {
+      s.m_bLcrChanged = 1;
+      s.m_Files.m_strLcrFile = (home_.root() / "no" / "such" / "x.lcr").string();
+    }
+    s.m_bCallThroughChanged = c.callThrough ? 1 : 0;
+    EXPECT_FALSE(s.SaveAll()) << c.what;
+    EXPECT_TRUE(fs::exists(s.m_Files.m_strConfiguration)) << c.what;  // the file step ran
+    EXPECT_EQ(s.m_bModified, 1) << c.what;
+    EXPECT_EQ(s.m_bCallThroughChanged, c.callThrough ? 1 : 0) << c.what;
+  }
+}
+
 TEST_F(CConfigSettingsTest, NewConfigurationTrashesOnlyTheProgramsFiles) {
   const std::string data = env_.strUserDataFolder;
   CConfigSettings s;

@@ -19,6 +19,16 @@ class CHotDialListTest : public ::testing::Test {
   testsupport::TempHome home_;
 };
 
+// A profile store in the test's home, with secrets in a file.
+struct SecretFileBackend {
+  SecretFileBackend() { setenv("PRAXEL_SECRET_BACKEND", "file", 1); }
+  ~SecretFileBackend() { unsetenv("PRAXEL_SECRET_BACKEND"); }
+};
+struct TestProfile : SecretFileBackend {
+  TestProfile() { store.InitPaths(); }
+  CAppProfile store;
+};
+
 TEST_F(CHotDialListTest, OldFileIsRewrittenInTheNewForm) {
   std::string old(2000, '\0');
   std::memcpy(old.data(), "030123", 6);
@@ -113,6 +123,30 @@ TEST_F(CHotDialListTest, ExportBytes) {
   EXPECT_FALSE(list.ExportText(Path("no/such/folder/e.txt")));
 }
 
+// The profile value and the text export separate fields by TAB and entries
+// by line ends: a name or vanity holding one must not shift the fields.
+TEST_F(CHotDialListTest, SeparatorsInNamesAndVanitiesRoundTrip) {
+  TestProfile test_profile;
+  CAppProfile& profile = test_profile.store;
+  CHotDialList list;
+  list.SetEntry(5, "0301", "a\tb\rc");
+  list.SetName(5, "Oma\tund\r\nOpa");
+  EXPECT_EQ(list.GetVanity(5), "A B C");
+  EXPECT_EQ(list.GetName(5), "Oma und  Opa");
+  ASSERT_TRUE(list.ExportText(Path("export.txt")));
+  EXPECT_EQ(list.SaveToProfile(profile), 0);
+  CHotDialList imported, loaded;
+  ASSERT_EQ(imported.ImportText(Path("export.txt")), 0);
+  EXPECT_EQ(imported.LoadFromProfile(profile), 0);
+  ASSERT_EQ(loaded.LoadFromProfile(profile), 0);
+  for (CHotDialList* back : {&imported, &loaded}) {
+    EXPECT_EQ(back->GetNumber(5), "0301");
+    EXPECT_EQ(back->GetVanity(5), "A B C");
+    EXPECT_EQ(back->GetName(5), "Oma und  Opa");
+    EXPECT_EQ(back->GetCount(), 1);
+  }
+}
+
 TEST_F(CHotDialListTest, ImportResults) {
   const struct {
     const char* text;
@@ -152,9 +186,8 @@ TEST_F(CHotDialListTest, ImportReadsEntries) {
 }
 
 TEST_F(CHotDialListTest, ProfileRoundTrip) {
-  setenv("PRAXEL_SECRET_BACKEND", "file", 1);
-  CAppProfile profile;
-  profile.InitPaths();
+  TestProfile test_profile;
+  CAppProfile& profile = test_profile.store;
   CHotDialList list;
   list.SetEntry(1, "0301", "ab");
   list.m_strName[1] = "Name";
@@ -176,7 +209,6 @@ TEST_F(CHotDialListTest, ProfileRoundTrip) {
   EXPECT_EQ(other.GetNumber(4), "666");
   EXPECT_EQ(other.m_strName[4], "only name");
   EXPECT_EQ(other.GetVanity(4), "");
-  unsetenv("PRAXEL_SECRET_BACKEND");
 }
 
 TEST_F(CHotDialListTest, BlockForms) {

@@ -181,6 +181,25 @@ TEST(LcrDeviceImageTest, DeepNumbersStopAtTwentyDigits) {
   EXPECT_EQ(GetField(decoded.GetAreaList().back().szNumber), std::string(20, '1'));
 }
 
+// Every reset names the result model after the device type; the first also
+// names the reference model it clears.
+TEST(LcrDeviceImageTest, ResetNamesTheModelsFromTheDeviceType) {
+  CLcrDeviceImage image;
+  CDeviceVersion first, second;
+  first.m_strController = "ZEVRIN4";
+  second.m_strController = "ZEVRIN-BT_AP";
+  image.Reset(&first);
+  EXPECT_EQ(image.Result().GetName(), "ZEVRIN4");
+  EXPECT_EQ(image.Reference().GetName(), "ZEVRIN4");
+  image.Reset(&second);
+  EXPECT_EQ(image.Result().GetName(), "ZEVRIN-BT_AP");
+  EXPECT_EQ(image.Reference().GetName(), "ZEVRIN4");
+  // The LCR part's reset passes the document's device version on.
+  CLcrSettings lcr;
+  lcr.Reset(&first);
+  EXPECT_EQ(lcr.m_Image.Result().GetName(), "ZEVRIN4");
+}
+
 TEST(LcrDeviceImageTest, DecodeWithoutReferenceChangesNothing) {
   CLcrDeviceImage image;
   EXPECT_EQ(image.GetSize(), 65536u);

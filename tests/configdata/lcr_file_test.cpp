@@ -67,6 +67,23 @@ TEST(LcrFileTest, ProvidersAreGivenPairedSlotsAndCellsFollowThem) {
   EXPECT_EQ(GetField(model.Row(2).szId), "2");  // rows the file does not name keep theirs
 }
 
+// The compiler takes slots up to 249: a provider finding no free slot up to
+// there is dropped rather than placed where the compile would fail.
+TEST(LcrFileTest, ProvidersAreNeverPlacedBeyondSlot249) {
+  WriteFileBytes(
+      Dir() / "p.lcr",
+      "[Version]\r\n999999;\r\n[Name]\r\nZEVRIN4;\r\n[Provider]\r\n0\t\tStandard;\r\n249\t01\tA;\r\n"
+      "249\t02\tB;\r\n250\t03\tC;\r\n");
+  CLcrFile model;
+  ASSERT_TRUE(model.Load((Dir() / "p.lcr").string()));
+  std::vector<std::string> slots;
+  for (const auto& p : model.GetProviderList()) slots.push_back(GetField(p.szSlot));
+  EXPECT_EQ(slots, (std::vector<std::string>{"0", "249"}));
+  ASSERT_TRUE(model.Save((Dir() / "p.lcr").string()));
+  std::ostringstream messages;
+  EXPECT_EQ(LcrCompile((Dir() / "p.lcr").string(), messages, nullptr), kLcrOk) << messages.str();
+}
+
 TEST(LcrFileTest, CellValue255FollowsSlotZero) {
   // The second provider for slot 0 moves to slot 2; cells naming 0, and 255
   // which means the same, follow it.
@@ -105,7 +122,7 @@ TEST(LcrFileTest, RoundTripThroughText) {
 
   CLcrFile back;
   ASSERT_TRUE(back.Load(path.string()));
-  EXPECT_EQ(back.GetName(), "ABCDEFGHIJ");
+  EXPECT_EQ(back.GetName(), "ABCDEFGHIJKLMN");
   ASSERT_EQ(back.GetAreaList().size(), 2u);
   EXPECT_EQ(GetField(back.GetAreaList()[0].szName), "Notruf");  // sorted by area number
   ASSERT_EQ(back.GetProviderList().size(), 3u);
@@ -117,9 +134,13 @@ TEST(LcrFileTest, RoundTripThroughText) {
   EXPECT_EQ(GetField(back.Row(1).szName), "Werktag");
   EXPECT_EQ(GetField(back.Row(1).szWeekday[8]), "2");
   EXPECT_EQ(GetField(back.Row(63).szWeekend[23]), "245");
-  // The text written again is the same, but for the name cut to 10 characters.
-  back.SetName("ABCDEFGHIJKLMN");
+  // The text written again is the same.
   EXPECT_EQ(back.ToText(), ReadFileBytes(path));
+  // A name is kept up to the 39 characters the compiler takes.
+  back.SetName(std::string(45, 'N'));
+  ASSERT_TRUE(back.Save(path.string()));
+  ASSERT_TRUE(back.Load(path.string()));
+  EXPECT_EQ(back.GetName(), std::string(39, 'N'));
 }
 
 TEST(LcrFileTest, SavedModelCompiles) {
@@ -127,11 +148,18 @@ TEST(LcrFileTest, SavedModelCompiles) {
   model.SetName("ZEVRIN4");
   model.AddArea("Berlin", "030", 1);
   model.AddArea("Hamburg", "040", 2);
+  // No number: nothing for the compiler, whose first field is the prefix.
+  model.AddArea("Polizei", "", 5);
   model.AddProvider("Standard", "", "0");
   model.AddProvider("Spar", "01013", "2");
   SetField(model.Row(2).szWeekday[3], "2");
   const fs::path path = Dir() / "Quarn.lcr";
   ASSERT_TRUE(model.Save(path.string()));
+  // What was written reads back as written.
+  CLcrFile back;
+  ASSERT_TRUE(back.Load(path.string()));
+  ASSERT_EQ(back.GetAreaList().size(), 2u);
+  for (const auto& a : back.GetAreaList()) EXPECT_NE(GetField(a.szNumber), "") << GetField(a.szName);
   std::ostringstream messages;
   LcrCompileOutput out;
   ASSERT_EQ(LcrCompile(path.string(), messages, &out), kLcrOk) << messages.str();
@@ -141,6 +169,14 @@ TEST(LcrFileTest, SavedModelCompiles) {
   EXPECT_EQ(out.table.size(), lcr_table::kTreeOffset + 21 * out.node_count);
   EXPECT_EQ(out.node_count, 6u);  // root, 0, 3, 0, 4, 0
   EXPECT_EQ(out.table[lcr_table::kTimeOffset + 2 * 48 + 3], 2);
+
+  // A model loaded and saved again compiles for the device it names.
+  model.SetName("ZEVRIN-BT_AP");
+  ASSERT_TRUE(model.Save(path.string()));
+  ASSERT_TRUE(back.Load(path.string()));
+  ASSERT_TRUE(back.Save(path.string()));
+  ASSERT_EQ(LcrCompile(path.string(), messages, &out), kLcrOk) << messages.str();
+  EXPECT_EQ(out.device_names, std::vector<std::string>{"ZEVRIN-BT_AP"});
 }
 
 TEST(LcrFileTest, BlankNameComesBackEmpty) {

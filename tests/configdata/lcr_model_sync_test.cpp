@@ -141,6 +141,18 @@ TEST(LcrModelSyncTest, DeviceImageIsAppliedToTheDocument) {
   EXPECT_EQ(GetField(fresh.lcr.m_TimeTable[1].szWeekend[0]), "2");
   EXPECT_EQ(fresh.zones.m_strName[1], "Berlin");
 
+  // A read image without a provider with digits is still converted: the
+  // document was rewritten from it.
+  Document blank;
+  blank.lcr.m_Image.SetState(CLcrDeviceImage::kStateRead);
+  SetLcrImageApplier(
+      [&](CLcrDeviceImage&, CLcrSettings&) { return ApplyLcrDeviceImage(blank.Parts(lcr_file + ".none")); });
+  EXPECT_TRUE(blank.lcr.LoadFromImage(false));
+  SetLcrImageApplier(nullptr);
+  EXPECT_EQ(blank.lcr.GetState(), CLcrSettings::kStateConverted);
+  EXPECT_TRUE(blank.lcr.m_lstProviderNumber.empty());
+  EXPECT_EQ(blank.modified, 1);
+
   // An image that was not read fails and sets state 2.
   Document unread;
   EXPECT_FALSE(unread.lcr.LoadFromImage(false));

@@ -79,9 +79,11 @@ TEST(CLcrSettingsTest, LoadFromImageNeedsAReadImageAndAnApplier) {
   EXPECT_TRUE(l.LoadFromImage(true));
   EXPECT_EQ(l.GetState(), 1u);
   EXPECT_EQ(l.m_lstProviderNumber.size(), 11u);
+  // What the conversion reports does not decide: the document was rewritten.
   l.GetImageData()[0] = 0;
-  EXPECT_FALSE(l.LoadFromImage(false));
-  EXPECT_EQ(l.SetState(0), 2u);
+  EXPECT_TRUE(l.LoadFromImage(false));
+  EXPECT_EQ(l.SetState(0), 1u);
+  EXPECT_EQ(calls, 2);
   SetLcrImageApplier(nullptr);
   EXPECT_FALSE(l.LoadFromImage(false));
 }

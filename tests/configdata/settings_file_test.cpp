@@ -381,4 +381,27 @@ TEST_F(SettingsSaveAllTest, ALoadedFileOutsideTheDataFoldersIsSavedInPlace) {
   EXPECT_EQ(check.m_General.m_strName, "Neu");
 }
 
+// The working file the user chose in an earlier run comes back from the
+// profile: it is the user's file and is written where it lies.
+TEST_F(SettingsSaveAllTest, AWorkingFileFromTheProfileIsSavedInPlace) {
+  const std::string outside = (home_.root() / "mine.cfg").string();
+  {
+    CSettings earlier;
+    earlier.SetDirty();
+    ASSERT_TRUE(earlier.SaveAs(outside));
+    earlier.SetDirty();
+    ASSERT_TRUE(earlier.SaveToProfile());
+  }
+  CSettings s;
+  s.LoadFromProfile();
+  ASSERT_EQ(s.m_Files.m_strConfiguration, outside);
+  s.m_General.m_strName = "Neu";
+  s.SetDirty();
+  EXPECT_TRUE(s.Save());
+  EXPECT_FALSE(s.IsModified());
+  CSettings check;
+  ASSERT_TRUE(check.LeseDatei(outside));
+  EXPECT_EQ(check.m_General.m_strName, "Neu");
+}
+
 }  // namespace

@@ -70,6 +70,7 @@ TEST_F(SettingsIniTest, ImportSetsTheFieldsOfEveryPart) {
   EXPECT_EQ(k.m_nRingLockTime[1], 2u);
   EXPECT_EQ(k.m_bChargePulse16k[1], 1);
   EXPECT_EQ(k.GetCallThroughMsn(), "1234567890123456789");
+  EXPECT_TRUE(k.IsCallThroughCallerEmpty());  // no "CallerID": still not set
   EXPECT_EQ(s.m_General.m_strIntSurname[2], "Keller");
   EXPECT_EQ(s.m_General.m_strCompany, "  Firma  ");
   EXPECT_EQ(s.m_General.m_nFlags, 32768u);
@@ -111,6 +112,9 @@ TEST_F(SettingsIniTest, KeysCompareWithoutCaseInWindows1252AndUnicodeFiles) {
       {"windows-1252, other case", "[ctrlgeneral]\nGER\xC4TETYP=2,2,2,2\n"},
       {"utf-8 with mark", "\xEF\xBB\xBF[CtrlGeneral]\nGer\xC3\xA4teTyp=2,2,2,2\n"},
       {"utf-16le with mark", Utf16Le("[CtrlGeneral]\nGer\xE4teTyp=2,2,2,2\n")},
+      // What a Linux editor writes: valid UTF-8 with bytes above 0x7F.
+      {"utf-8 without mark", "[CtrlGeneral]\nGer\xC3\xA4teTyp=2,2,2,2\n"},
+      {"windows-1252, invalid as utf-8", "[CtrlGeneral]\nGer\xE4teTyp=2,2,2,2\nName=\xC3\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,25 +126,28 @@ TEST_F(SettingsIniTest, KeysCompareWithoutCaseInWindows1252AndUnicodeFiles) {
 
 TEST_F(SettingsIniTest, ListReaders) {
   CIniFile ini("", "x");
+  // The count is bounded however many entries follow.
+  std::string huge = "[Huge]\nAnzahl=2000000000\n";
+  for (int n = 0; n <= configdata::kMaxIniListEntries; ++n)
+    huge += "Eintrag " + std::to_string(n) + "=a,b,c\n";
   ini.LoadText(
       "[Two]\nAnzahl=4\nEintrag 0=110,Polizei\nEintrag 1=,x\nEintrag 3=a,b\n"
-      "[Three]\nAnzahl=3\nEintrag 0=1,2,3,4\nEintrag 2=5\n"
-      "[Huge]\nAnzahl=2000000000\nEintrag 0=a,b,c\n"
-      "[Gap]\nAnzahl=3\nEintrag 0=a\n");
+      "[Three]\nAnzahl=3\nEintrag 0=1,2,3,4\nEintrag 2=5\n" +
+      huge + "[Gap]\nAnzahl=3\nEintrag 0=a\n");
   std::list<std::string> a, b, c;
-  // Entry 1 has no comma after its first character; entry 2 is missing and
-  // defaults to what remained of entry 1.
-  EXPECT_EQ(configdata::ReadIniList2(&ini, "Two", a, b), 4);
-  EXPECT_EQ(a, (std::list<std::string>{"110", "a"}));
-  EXPECT_EQ(b, (std::list<std::string>{"Polizei", "b"}));
-  // Entry 1 defaults to the last part of entry 0; entry 2 has no comma.
-  EXPECT_EQ(configdata::ReadIniList3(&ini, "Three", a, b, c), 3);
-  EXPECT_EQ(a, (std::list<std::string>{"1", "3", ""}));
-  EXPECT_EQ(b, (std::list<std::string>{"2", "", ""}));
-  EXPECT_EQ(c, (std::list<std::string>{"3,4", "", ""}));
+  // Entry 1 has no comma after its first character; the missing entry 2 ends
+  // the reading (nothing of entry 1 is read again).
+  EXPECT_EQ(configdata::ReadIniList2(&ini, "Two", a, b), -2);
+  EXPECT_EQ(a, (std::list<std::string>{"110"}));
+  EXPECT_EQ(b, (std::list<std::string>{"Polizei"}));
+  // The missing entry 1 ends the reading: no empty rows are added.
+  EXPECT_EQ(configdata::ReadIniList3(&ini, "Three", a, b, c), -1);
+  EXPECT_EQ(a, (std::list<std::string>{"1"}));
+  EXPECT_EQ(b, (std::list<std::string>{"2"}));
+  EXPECT_EQ(c, (std::list<std::string>{"3,4"}));
   EXPECT_EQ(configdata::ReadIniList3(&ini, "Huge", a, b, c), configdata::kMaxIniListEntries);
   EXPECT_EQ(a.size(), static_cast<size_t>(configdata::kMaxIniListEntries));
-  EXPECT_EQ(configdata::ReadIniList2(&ini, "Gap", a, b), 3);
+  EXPECT_EQ(configdata::ReadIniList2(&ini, "Gap", a, b), -1);
   EXPECT_TRUE(a.empty());
   EXPECT_EQ(configdata::ReadIniList2(&ini, "None", a, b), 0);
   EXPECT_EQ(configdata::ReadIniList2(nullptr, "Two", a, b), -1);
@@ -157,6 +164,16 @@ TEST_F(SettingsIniTest, ImportedConfigurationPathIsNotWrittenOutsideTheDataFolde
   EXPECT_FALSE(s.Save());
   EXPECT_FALSE(fs::exists(outside));
   EXPECT_TRUE(s.IsModified());
+  // Nor does the profile keep it, so a later run does not take it for the
+  // user's own working file.
+  ASSERT_TRUE(s.SaveToProfile());
+  CSettings later;
+  later.LoadFromProfile();
+  EXPECT_NE(later.m_Files.m_strConfiguration, outside);
+  later.m_Files.m_strConfiguration = outside;
+  later.SetDirty();
+  EXPECT_FALSE(later.Save());
+  EXPECT_FALSE(fs::exists(outside));
   // The user's own choice is written wherever it lies.
   EXPECT_TRUE(s.SaveAs(outside));
   EXPECT_TRUE(fs::exists(outside));

@@ -244,9 +244,10 @@ TEST_F(CapiApplicationThreadTest, RemoteCallComesUpAndClearsDown) {
   EXPECT_FALSE(app.Disconnect(0));
 }
 
-// An incoming call keeps the calling-party struct as it came, also in the
-// long form with the three-byte header at the very end of the message.
-TEST_F(CapiApplicationThreadTest, IncomingCallKeepsTheCallingNumberStruct) {
+// This program never answers a call: an incoming call is ignored (Reject 1)
+// and leaves no entry, also with a calling-party struct in the long form at
+// the very end of the message.
+TEST_F(CapiApplicationThreadTest, IncomingCallIsIgnored) {
   TestApplication app(fake);
   ASSERT_TRUE(app.Open());
   const struct {
@@ -263,7 +264,13 @@ TEST_F(CapiApplicationThreadTest, IncomingCallKeepsTheCallingNumberStruct) {
     const size_t before = fake.PutCount();
     fake.Deliver(ind);
     ASSERT_TRUE(fake.WaitForPuts(before + 1));  // CONNECT_RESP
-    EXPECT_EQ(app.CallingNumberOf(plci), c.calling);
+    const Bytes resp = fake.Puts().at(before);
+    EXPECT_EQ(resp[4], 0x02);
+    EXPECT_EQ(resp[5], 0x83);
+    EXPECT_EQ(resp[8] | resp[9] << 8 | resp[10] << 16 | resp[11] << 24, static_cast<int>(plci));
+    EXPECT_EQ(resp[12] | resp[13] << 8, 1);  // Reject: ignore the call
+    EXPECT_TRUE(app.CallingNumberOf(plci).empty());
+    EXPECT_FALSE(app.Disconnect(0));
     plci += 0x100;
   }
 }
@@ -277,6 +284,37 @@ TEST_F(CapiApplicationThreadTest, RemoteCallWithoutAnswerTimesOut) {
   EXPECT_EQ(clock.Now().count(), 10000);
   const Bytes req = fake.Puts().at(0);
   EXPECT_EQ(Bytes(req.begin() + 23, req.begin() + 28), (Bytes{4, 0x00, 0x80, '9', '9'}));
+}
+
+// A call that came up only part way is cleared before its entry goes, so no
+// ISDN call stays up behind a time-out.
+TEST_F(CapiApplicationThreadTest, TimedOutCallIsClearedByItsPlci) {
+  CapiTestDevice device(fake);
+  const struct {
+    bool answerCall;
+    bool clears;  // a PLCI was assigned
+  } cases[] = {{false, false}, {true, true}};
+  for (const auto& c : cases) {
+    device.answerCall = c.answerCall;
+    device.answerB3Active = false;
+    // Real time for the receive thread to take the CONNECT_CONF before the
+    // virtual time-out passes; nothing to wait for without an answer.
+    clock.SetGrace(std::chrono::milliseconds(c.answerCall ? 2000 : 0));
+    TestApplication app(fake);
+    ASSERT_TRUE(app.Open());
+    const size_t first = fake.PutCount();
+    const auto t0 = clock.Now();
+    EXPECT_EQ(app.Connect("0301234", "", 1u << 24, 0, 1, 0), -2);
+    EXPECT_EQ((clock.Now() - t0).count(), 10000);
+    const auto puts = fake.Puts();
+    const Bytes& last = puts.back();
+    const bool cleared = puts.size() > first + 1 && last[4] == 0x04 && last[5] == 0x80;
+    EXPECT_EQ(cleared, c.clears) << c.answerCall;
+    if (cleared) {
+      EXPECT_EQ(last[8] | last[9] << 8 | last[10] << 16 | last[11] << 24, 0x0101);
+    }
+    EXPECT_FALSE(app.Disconnect(0));  // the entry is gone
+  }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <capiutils.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "capi_fake.h"
 #include "capi_test_device.h"
@@ -255,3 +257,25 @@ TEST_F(CapiDeviceChannelThreadTest, RemoteFramesTravelAsDataB3) {
 }
 
 }  // namespace
+
+// The reader thread's confirmations and a worker's requests share the channel:
+// a frame's chunks must go out back to back, whatever is sent meanwhile.
+TEST_F(CapiDeviceChannelThreadTest, FramesSentTogetherDoNotInterleave) {
+  Connect();
+  const Bytes big = Frame(300), small = Frame(6);
+  int interleaved = 0;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    const size_t first = fake.PutCount();
+    std::thread other([&] { EXPECT_EQ(channel.CapiSendFrame(small.data(), small.size(), 0), 0); });
+    EXPECT_EQ(channel.CapiSendFrame(big.data(), big.size(), 0), 0);
+    other.join();
+    const auto puts = PutsFrom(first);
+    ASSERT_EQ(puts.size(), 4u);
+    // Chunk sizes in put order: the big frame's 127, 127, 46 must be adjacent.
+    std::vector<size_t> sizes;
+    for (const auto& p : puts) sizes.push_back(p.size() - 28);
+    const auto at = std::find(sizes.begin(), sizes.end(), 127u);
+    if (at == sizes.end() || sizes.end() - at < 3 || at[1] != 127u || at[2] != 46u) ++interleaved;
+  }
+  EXPECT_EQ(interleaved, 0);
+}

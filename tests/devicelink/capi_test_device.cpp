@@ -90,6 +90,7 @@ void CapiTestDevice::OnPut(const Bytes& m) {
     case 0x82:
       if (answerCall) {
         capi.Deliver(InfoConf(0x82, appl, num, kNcci, 0));
+        if (!answerB3Active) break;
         Bytes active = AddressOnly(0x83, 0x82, appl, 2, kNcci);
         active.push_back(0);  // NCPI
         active[0] = static_cast<uint8_t>(active.size());

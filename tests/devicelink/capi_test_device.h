@@ -19,6 +19,8 @@ struct CapiTestDevice {
   std::atomic<bool> answerData{true};
   // Remote call: answer CONNECT_REQ and CONNECT_B3_REQ.
   std::atomic<bool> answerCall{true};
+  // Confirm CONNECT_B3_REQ without ever bringing the B3 link up.
+  std::atomic<bool> answerB3Active{true};
   static constexpr uint32_t kPlci = 0x0101, kNcci = 0x010101;
 
   void OnPut(const Bytes& m);

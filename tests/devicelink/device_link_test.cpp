@@ -224,6 +224,39 @@ TEST_F(DeviceLinkThreadTest, FailedRemoteCallReleasesEverything) {
   EXPECT_EQ(fake.releases, 1);
 }
 
+// There is no serial transport: the retry question (which the silent message
+// function answers yes) may repeat the CAPI attempt a bounded number of times
+// only, and without CAPI there is nothing to retry.
+TEST(DeviceLinkTest, OpenWithoutTransportRetriesBoundedly) {
+  class AlwaysRetry : public CDeviceLink {
+   public:
+    using CDeviceLink::CDeviceLink;
+    int asked = 0;
+
+   protected:
+    bool AskRetry() override {
+      ++asked;
+      return true;
+    }
+  };
+  platform::VirtualClock clock;
+  platform::ScopedClock scoped(clock);
+  FakeCapi fake;
+  fake.loadable = false;
+  const struct {
+    int noCapi;
+    int asked;
+    int capiOpens;
+  } cases[] = {{1, 0, 0}, {0, CDeviceLink::kMaxOpenRetries, 1 + CDeviceLink::kMaxOpenRetries}};
+  for (const auto& c : cases) {
+    AlwaysRetry link(fake);
+    const int opensBefore = fake.opens;
+    EXPECT_EQ(link.Open(0, c.noCapi, 0), CDeviceLink::kDeclined) << c.noCapi;
+    EXPECT_EQ(link.asked, c.asked) << c.noCapi;
+    EXPECT_EQ(fake.opens - opensBefore, c.capiOpens) << c.noCapi;
+  }
+}
+
 TEST(DeviceLinkTest, WithoutCapiConnectFailsAndWaitCapiReadyGivesUpAfter25s) {
   platform::VirtualClock clock;
   platform::ScopedClock scoped(clock);

@@ -118,10 +118,71 @@ TEST_F(RequestEngineThreadTest, LateAnswerIsNotHandedToTheNextRequest) {
 }
 
 TEST_F(RequestEngineThreadTest, ShortAnswerCountsAsNone) {
-  dev_.script = AnswerWith(reqGetRingCircuit, Msg(rspGetRingCircuit, {0, 1, 1}));
-  EXPECT_EQ(port_.Transact(reqGetRingCircuit, nullptr, 0, 3000), -1);
+  dev_.script = AnswerWith(reqGetCLIPCLIR, Msg(rspGetCLIPCLIR, {0, 1, 1}));
+  EXPECT_EQ(port_.Transact(reqGetCLIPCLIR, nullptr, 0, 3000), -1);
   EXPECT_EQ(dev_.Frames().size(), 3u);
   EXPECT_EQ(clock_.Now(), milliseconds(18300));
+}
+
+// Misc, ring-circuit and MSN answers may be shorter than their blocks: what
+// arrived is taken and the rest of the block is zero, so nothing of an
+// earlier, longer answer survives.
+TEST_F(RequestEngineThreadTest, ShortBlockAnswersAreTakenZeroFilled) {
+  // Long answers first, so every block holds a non-zero tail.
+  devicelink::MsnBlock msn;
+  msn.header = 0;
+  for (auto& m : msn.msn) devicelink::SetFieldText(m, "1234");
+  for (auto& a : msn.assign) a.fill(1);
+  Bytes misc(1 + devicelink::MiscBlock::kSize, 7);
+  misc[0] = 0;
+  dev_.script = [&](const Bytes& m, int) -> std::vector<Bytes> {
+    switch (m[1]) {
+      case reqGetRingCircuit:
+        return {Msg(rspGetRingCircuit, {0, 1, 1, 1, 1, 5, 5, 5, 5})};
+      case reqGetMisc:
+        return {Msg(rspGetMisc, misc)};
+      case reqGetMSN:
+        return {Msg(rspGetMSN, devicelink::PackMsnBlock(msn))};
+      default:
+        return {};
+    }
+  };
+  CVrennYPort::U32x4 flags, values;
+  devicelink::PerPort tone, ring, flash, pulse, sms;
+  std::string ctMsn, ctCaller;
+  ASSERT_EQ(port_.GetRingCircuit(flags, values), 1);
+  ASSERT_EQ(port_.GetMisc(tone, ring, flash, pulse, sms, &ctMsn, &ctCaller), 1);
+  ASSERT_EQ(port_.GetMsnAnswer(nullptr), 1);
+
+  dev_.Clear();
+  dev_.script = [](const Bytes& m, int) -> std::vector<Bytes> {
+    switch (m[1]) {
+      case reqGetRingCircuit:
+        return {Msg(rspGetRingCircuit, {0, 1, 1})};
+      case reqGetMisc:
+        return {Msg(rspGetMisc, {0, 2, 2})};
+      case reqGetMSN:
+        return {Msg(rspGetMSN, {0, '5', '5'})};
+      default:
+        return {};
+    }
+  };
+  const auto t0 = clock_.Now();
+  ASSERT_EQ(port_.GetRingCircuit(flags, values), 1);
+  EXPECT_EQ(flags, (CVrennYPort::U32x4{1, 1, 0, 0}));
+  EXPECT_EQ(values, (CVrennYPort::U32x4{0, 0, 0, 0}));
+  ASSERT_EQ(port_.GetMisc(tone, ring, flash, pulse, sms, &ctMsn, &ctCaller), 1);
+  EXPECT_EQ(tone, (devicelink::PerPort{2, 2, 0, 0}));
+  EXPECT_EQ(sms, (devicelink::PerPort{0, 0, 0, 0}));
+  EXPECT_EQ(ctCaller, "");
+  ASSERT_EQ(port_.GetMsnAnswer(nullptr), 1);
+  const devicelink::MsnBlock got = port_.GetMsnBlock();
+  EXPECT_EQ(got.header, 0);
+  EXPECT_EQ(devicelink::FieldText(got.msn[0]), "55");
+  EXPECT_EQ(devicelink::FieldText(got.msn[1]), "");
+  EXPECT_EQ(got.assign[3], (decltype(got.assign[3]){}));
+  EXPECT_EQ(dev_.Frames().size(), 3u);  // one try each
+  EXPECT_EQ(clock_.Now(), t0);
 }
 
 // A confirmation sent while an answer waits to be taken leaves it in place,

@@ -177,6 +177,7 @@ TEST(UpdateFileTest, FailedReadsFailTheFile) {
       {"checksum in a later block", kHeader + rec + ";block\r\n" + rec + bad + ";block\r\n"},
       {"no version line", ";V!Y-V3\r\n"},
       {"no record", kHeader + ";block\r\n"},
+      {"records after an empty block", kHeader + rec + ";block\r\n;block\r\n" + rec + ";block\r\n"},
       {"empty", ""},
   };
   for (const Case& c : cases) {
@@ -232,7 +233,8 @@ TEST(UpdateFileTest, HeaderLines) {
   const Case cases[] = {
       {";V!Y-V3\r\n;050412\r\n", "V!Y-V3", "05.04.12."},
       {";" + std::string(40, 'T') + "\r\nskipped\r\n;0504\r\n", "TTTTTTTTTTTTTTTTTTTTTTTTTTTTTT", "05.04."},
-      {" ;ZEVRIN4\r\n ;999999\r\n", "ZEVRIN4", "99.99.99."},  // the LCR compiler's lines
+      // The LCR compiler's lines begin with a blank: no title, the version reads.
+      {" ;ZEVRIN4\r\n ;999999\r\n", "", "99.99.99."},
       {";T\r\n;" + std::string(30, '1') + "\r\n", "T", "11.11.11.11.11.11.11.11.11.11."},
   };
   for (const Case& c : cases) {
@@ -256,6 +258,10 @@ TEST(UpdateFileTest, IsNewerAndCheck) {
   EXPECT_EQ(CheckUpdateFile(f.get(), "V!Y-V2", "01.00.00"), 1);
   EXPECT_EQ(CheckUpdateFile(f.get(), "V!Y-V3", "05.04.12"), 2);
   EXPECT_EQ(CheckUpdateFile(f.get(), "V!Y-V3", "05.04.11"), 3);
+  // A title line that does not begin with ';' names no device type.
+  ASSERT_EQ(ReadText(f, " " + kHeader + Rec(0, 0, {1}) + ";block"), 1);
+  EXPECT_EQ(CheckUpdateFile(f.get(), "V!Y-V3", "05.04.11"), 1);
+  ASSERT_EQ(ReadText(f, kHeader + Rec(0, 0, {1}) + ";block"), 1);
 
   // A file whose own version is too short is never newer.
   ASSERT_EQ(ReadText(f, ";V!Y-V3\r\n;0504\r\n" + Rec(0, 0, {1}) + ";block"), 1);

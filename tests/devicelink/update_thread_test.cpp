@@ -220,7 +220,7 @@ TEST(UpdateThreadTest, ResultsOfTheRestart) {
       {"not identified", CUpdateThread::kFirmware, false, false, true, false, 1, 60107, false},
       {"connect throws", CUpdateThread::kFirmware, false, true, true, true, 1, 60107, false},
       {"not reconnected", CUpdateThread::kFirmware, false, false, false, true, 1, 60107, false},
-      {"bluetooth lost", CUpdateThread::kFirmware, true, false, false, true, 4, 60061, true},
+      {"bluetooth lost", CUpdateThread::kFirmware, true, false, false, true, 4, 60062, true},
   };
   for (const auto& c : cases) {
     Harness run;

@@ -314,6 +314,28 @@ TEST_F(EngineTest, AlertedCallAcceptedAndDtmf) {
   EXPECT_EQ(LastPut().Subcommand, capi::kResp);
 }
 
+// The argument is a BER INTEGER: 128 and above need a leading zero byte, or
+// the far end reads them as negative.
+TEST(RoseTest, InvokeArgumentIsAPositiveInteger) {
+  const struct {
+    BYTE argument;
+    Bytes tail;
+  } cases[] = {{0x22, {0x02, 0x01, 0x22}},
+               {0x7F, {0x02, 0x01, 0x7F}},
+               {0x80, {0x02, 0x02, 0x00, 0x80}},
+               {0xC8, {0x02, 0x02, 0x00, 0xC8}}};
+  for (const auto& c : cases) {
+    const auto bytes = rose::CcbsRequestInvoke(5, c.argument);
+    ASSERT_GE(bytes.size(), c.tail.size());
+    EXPECT_EQ(Bytes(bytes.end() - static_cast<std::ptrdiff_t>(c.tail.size()), bytes.end()), c.tail)
+        << +c.argument;
+    // The element and the invoke component count what follows them.
+    EXPECT_EQ(bytes[1], bytes.size() - 2) << +c.argument;
+    EXPECT_EQ(bytes[4], bytes.size() - 5) << +c.argument;
+    EXPECT_EQ(rose::CcbsDeactivateInvoke(5, c.argument).size(), bytes.size());
+  }
+}
+
 Bytes FacilityInfoInd(WORD number, const Bytes& component) {
   Bytes element = fake::Struct(Concat({0x91}, component));
   return fake::Message(capi::kInfo, capi::kInd, number, 0x201, [&](_cmsg& r) {

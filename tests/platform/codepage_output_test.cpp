@@ -47,6 +47,23 @@ TEST(CodePageTest, MalformedUtf8BecomesFallback) {
   EXPECT_EQ(Utf8ToCp1252("\xFF" "b"), "?b");
 }
 
+TEST(CodePageTest, ValidUtf8) {
+  const struct {
+    const char* text;
+    bool valid;
+  } cases[] = {{"plain", true},
+               {"Ger\xC3\xA4t", true},
+               {"\xE2\x82\xAC", true},
+               {"\xF0\x9F\x98\x80", true},
+               {"Ger\xE4t", false},
+               {"\xC3", false},
+               {"\xC0\xAF", false},
+               {"\xED\xA0\x80", false},
+               {"\xF4\x90\x80\x80", false},
+               {"\xFF", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.text;
+}
+
 TEST(CodePageTest, Utf16) {
   EXPECT_EQ(Utf16LeToCp1252(std::string("A\0\xE4\0\xAC\x20", 6)), "A\xE4\x80");
 }

@@ -75,12 +75,17 @@ TEST(FileBufferTest, WriteModeNeedsAWritableFolder) {
   CFileBuffer buf;
   EXPECT_EQ(buf.Open((Home() / "no/such/folder/x.lcr").string(), CFileBuffer::kModeWrite), 0);
   EXPECT_FALSE(buf.Write("x", 1));
-  // An empty write still leaves an empty file, as creating it would.
+  // With nothing written nothing is written: the old file stays, and a
+  // missing one is not created.
   const fs::path file = Home() / "empty.lcr";
   testsupport::WriteFileBytes(file, "old");
   ASSERT_EQ(buf.Open(file.string(), CFileBuffer::kModeWrite), 1);
   EXPECT_TRUE(buf.Flush());
-  EXPECT_EQ(testsupport::ReadFileBytes(file), "");
+  EXPECT_EQ(testsupport::ReadFileBytes(file), "old");
+  const fs::path missing = Home() / "missing.lcr";
+  ASSERT_EQ(buf.Open(missing.string(), CFileBuffer::kModeWrite), 1);
+  EXPECT_TRUE(buf.Flush());
+  EXPECT_FALSE(fs::exists(missing));
   EXPECT_FALSE(CFileBuffer().Write("x", 1));  // nothing open
 }
 
