@@ -1,5 +1,8 @@
 #include "shell/gui_resources.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -44,7 +47,9 @@ QString ArialFamily() {
 QFont ArialFont(int pixel_height, int weight) {
   QFont font(ArialFamily());
   font.setFamilies({ArialFamily()});
-  font.setPixelSize(pixel_height);
+  // The heights are character-cell heights (ascent + descent, 2288 of the
+  // face's 2048 units per em), not em sizes.
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixel_height * 2048.0 / 2288.0))));
   font.setWeight(static_cast<QFont::Weight>(weight));
   font.setStyleStrategy(QFont::PreferAntialias);
   return font;

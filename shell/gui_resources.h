@@ -19,7 +19,8 @@
 class QPainter;
 
 // "Arial" of the windows: Liberation Sans, picked by name (the font files are
-// added when fontconfig does not know them), `pixel_height` pixels high.
+// added when fontconfig does not know them), with a character cell of
+// `pixel_height` pixels, as the windows' font heights are meant.
 QFont ArialFont(int pixel_height, int weight);
 // The family name ArialFont uses.
 QString ArialFamily();

@@ -130,8 +130,10 @@ class CWndT : public Base, public MessageTarget {
  protected:
   bool event(QEvent* e) override {
     if (HandleEvent(e)) return true;
+    // A deferred delete destroys this window inside Base::event.
+    const bool deleting = e->type() == QEvent::DeferredDelete;
     const bool handled = Base::event(e);
-    AfterEvent(e);
+    if (!deleting) AfterEvent(e);
     return handled;
   }
 };

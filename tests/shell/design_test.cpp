@@ -152,12 +152,14 @@ TEST(LayoutMetricsTest, LargeFontsAboveNinetySixDpi) {
   EXPECT_EQ(layout.m_rcListValue[11], Ltrb(208, 425, 406, 440));
 }
 
-TEST(GuiResourcesTest, ArialIsLiberationSansInPixelHeights) {
+TEST(GuiResourcesTest, ArialIsLiberationSansInCellHeights) {
+  // A 14-pixel cell is a 13-pixel em, a 16-pixel cell a 14-pixel em.
   const QFont font = ArialFont(14, 700);
   const QFontInfo info(font);
   EXPECT_EQ(info.family(), "Liberation Sans");
-  EXPECT_EQ(info.pixelSize(), 14);
+  EXPECT_EQ(info.pixelSize(), 13);
   EXPECT_TRUE(info.bold());
+  EXPECT_EQ(QFontInfo(ArialFont(16, 700)).pixelSize(), 14);
 }
 
 TEST(GuiResourcesTest, TransparentBlitKeepsTheBackgroundWhereTheMaskIsWhite) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -200,6 +201,14 @@ TEST_F(RoutingTest, ShowWindowNotifiesOnlyOnAChange) {
   page.ShowWindow(false);
   EXPECT_EQ(page.shown, (std::vector<bool>{true, false}));
   EXPECT_EQ(page.objectName(), "1037");
+}
+
+// Under AddressSanitizer a window touched after its own deferred delete fails here.
+TEST_F(RoutingTest, WindowDeletedLaterIsNotTouchedAfterwards) {
+  QPointer<QWidget> window = new CDialog(&container_, PAGE_WEITERE);
+  window->deleteLater();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
 }
 
 }  // namespace
