@@ -47,6 +47,9 @@ class IConfigDevicePort {
   virtual bool SetExternalDiversion(const std::string& served, const std::string& target, uint32_t type,
                                     uint32_t first_wait_ms) = 0;
   virtual bool IsHotDialBlockMode() const = 0;
+  // Makes the device's speed-dial mode known (asking the device when no
+  // answer told it yet); false when it stays unknown.
+  virtual bool LearnHotDialMode() { return true; }
   // The 7400-byte entry table (record mode: entries whose marker is below 255
   // are sent) and the 2000-byte number block (block mode: its 800 bytes from
   // offset 1000).

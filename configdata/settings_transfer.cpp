@@ -299,6 +299,11 @@ bool CSettings::SetExternalDiversions() {
 bool CSettings::SetKurzWahlListe() {
   if (gpHotDialList == nullptr || m_pPort == nullptr) return false;
   platform::TraceLog("CSettings::SetKurzWahlListe()");
+  // The list goes out in the device's own form only; unknown, nothing is sent.
+  if (!m_pPort->LearnHotDialMode()) {
+    ProgressDone();
+    return false;
+  }
   if (m_pPort->IsHotDialBlockMode()) gpHotDialList->NumbersToBlock();
   Progress(15114, 33);
   const bool ok = m_pPort->SetHotDialList(reinterpret_cast<const uint8_t*>(gpHotDialList->GetEntries()),

@@ -34,6 +34,7 @@ class CVrennYPortBlocks final : public IConfigDevicePort {
   bool SetExternalDiversion(const std::string& served, const std::string& target, uint32_t type,
                             uint32_t first_wait_ms) override;
   bool IsHotDialBlockMode() const override { return m_Port.IsHotDialBlockMode(); }
+  bool LearnHotDialMode() override { return m_Port.LearnHotDialMode() == 1; }
   bool SetHotDialList(const uint8_t* entries, const uint8_t* number_block) override;
   bool CommitSettings() override { return m_Port.CommitSettings() == 1; }
   std::string GetPin() const override { return m_Port.GetStoredPin(); }

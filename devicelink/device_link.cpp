@@ -145,9 +145,13 @@ int CDeviceLink::Identify(std::string* out, int quiet, const char* pin) {
   return 1;
 }
 
+// The probe asks whether the device answers at all. A device with a PIN
+// answers a probe without one with a PIN status, never with 0: that device is
+// back too, and the caller identifies it with the PIN.
 int CDeviceLink::ProbeIdent() {
   try {
-    return SendNoRetry(reqIdent, nullptr, 0, kIdentTimeoutMs) == 0 ? 1 : 0;
+    const int status = SendNoRetry(reqIdent, nullptr, 0, kIdentTimeoutMs);
+    return status == 0 || IsPinError(status) ? 1 : 0;
   } catch (const CPortException& e) {
     ReportPortException(e);
     return 0;

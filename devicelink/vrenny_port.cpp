@@ -16,7 +16,7 @@ CVrennYPort::CVrennYPort() {
   InitState();
   m_QuietOnce.store(0);
   m_SettingsChanged.store(0);
-  m_HotDialBlockMode.store(1);
+  m_HotDialBlockMode.store(kHotDialModeUnknown);
 }
 
 CVrennYPort::~CVrennYPort() {

@@ -132,7 +132,11 @@ class CVrennYPort {
   static bool IsPinError(int status) { return status == 12 || status == 13 || status == 14; }
   static int ShowDeviceStatus(int result);
   bool IsFlashDataDone() const;
-  bool IsHotDialBlockMode() const { return m_HotDialBlockMode.load() != 0; }
+  bool IsHotDialBlockMode() const { return m_HotDialBlockMode.load() == kHotDialBlocks; }
+  bool IsHotDialModeKnown() const { return m_HotDialBlockMode.load() != kHotDialModeUnknown; }
+  // Asks the device for its speed-dial list when its mode is not known yet
+  // (the list then replaces the port's table); 1 when the mode is known.
+  int LearnHotDialMode();
   std::array<devicelink::HotDialRecord, kHotDialEntries> GetHotDialTable() const;
   void SetHotDialEntry(size_t index, const devicelink::HotDialRecord& entry);
   devicelink::MsnBlock GetMsnBlock() const;
@@ -237,7 +241,10 @@ class CVrennYPort {
 
   std::atomic<uint32_t> m_QuietOnce{0};
   std::atomic<uint8_t> m_SettingsChanged{0};
-  std::atomic<uint8_t> m_HotDialBlockMode{1};
+  // The form the device stores its speed dials in, known only from its own
+  // answer: a list sent in a form the device does not store is lost.
+  static constexpr uint8_t kHotDialRecords = 0, kHotDialBlocks = 1, kHotDialModeUnknown = 2;
+  std::atomic<uint8_t> m_HotDialBlockMode{kHotDialModeUnknown};
   std::atomic<uint32_t> m_BlockInitResult{0};
   std::atomic<uint32_t> m_Bluetooth{0};
   std::atomic<uint8_t> m_NextBlock{0xFF};

@@ -100,7 +100,7 @@ int CVrennYPort::ParseResponse(uint8_t code, const uint8_t* p, uint32_t n, Bytes
       return p[0];
     case rspGetHotDialList:
       if (n < 1) return -1;
-      m_HotDialBlockMode.store(n - 1 == devicelink::kHotDialBlockSize ? 1 : 0);
+      m_HotDialBlockMode.store(n - 1 == devicelink::kHotDialBlockSize ? kHotDialBlocks : kHotDialRecords);
       if (n - 1 == devicelink::kHotDialBlockSize) {
         std::copy(p + 1, p + n, m_HotDialArea.begin() + kHotDialBlockOffset);
         m_PortEvent.Set();
@@ -163,11 +163,15 @@ int CVrennYPort::DispatchDeviceMessage(uint8_t /*address*/, uint8_t code, const 
 int CVrennYPort::HandleIndication(uint8_t code, const uint8_t* payload, uint32_t length) {
   switch (code) {
     case indSetHotDialList: {
-      const bool stored = length >= 1 && (payload[0] == devicelink::HotDialRecord::kEndOfList ||
-                                          length >= devicelink::HotDialRecord::kSize);
+      // A device that streams records keeps them as records. The end of the
+      // list never stands for the answer: taken for a lost answer it would
+      // end the read with nothing read.
+      const bool record = length >= devicelink::HotDialRecord::kSize && payload[0] < kHotDialEntries;
+      if (length >= 1 && (record || payload[0] == devicelink::HotDialRecord::kEndOfList))
+        m_HotDialBlockMode.store(kHotDialRecords);
       OnSetHotDialList(payload, length);
       SendConfirm(code, 0);
-      return stored ? 0 : -1;
+      return record ? 0 : -1;
     }
     case indUpdateLine:
       if (OnUpdateLine(payload, length) < 0) return -1;  // not stored, not confirmed

@@ -212,8 +212,16 @@ int CVrennYPort::SetRingCircuit(const U32x4& flags, const U32x4& values) {
   return r;
 }
 
+int CVrennYPort::LearnHotDialMode() {
+  if (IsHotDialModeKnown()) return 1;
+  std::array<devicelink::HotDialRecord, kHotDialEntries> scratch;
+  GetHotDialList(scratch);
+  return IsHotDialModeKnown() ? 1 : 0;
+}
+
 int CVrennYPort::SetHotDialList(const uint8_t* number_block) {
   m_SettingsChanged.store(1);
+  if (!IsHotDialModeKnown()) return 0;  // a form the device may not store
   if (IsHotDialBlockMode()) {
     if (!number_block) return 0;
     const Bytes block(number_block + kHotDialBlockOffset,

@@ -153,7 +153,12 @@ Bytes AccessPoint::HandleRequest(const Bytes& request, std::vector<Bytes>& indic
                                  : Result(function, kInfoWrongPassword, kBtErrorAuthentication);
     }
     case 6: {
-      if (content.size() > kMaxPassword) return Result(function, kInfoBadParameter);
+      // A password is 1 to 16 letters and digits.
+      const bool valid = !content.empty() && content.size() <= kMaxPassword &&
+                         std::all_of(content.begin(), content.end(), [](uint8_t c) {
+                           return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+                         });
+      if (!valid) return Result(function, kInfoBadParameter);
       state_.Set("ap.password", content);
       return Result(function, Save() ? 0 : kInfoBadParameter);
     }

@@ -40,6 +40,20 @@ struct tm Now() {
 }  // namespace
 
 std::string Simulator::ExecuteFault(const std::vector<std::string>& w) {
+  if (w.size() >= 2 && (w[1] == "status" || w[1] == "short")) {
+    uint8_t code = 0;
+    long value = 0, count = 1;
+    const bool status = w[1] == "status";
+    if (w.size() < 4 || w.size() > 5 || !HexByte(w[2], code) || (code & 0x40) != 0 ||
+        !Int(w[3], 0, status ? 255 : 1023, value) || (w.size() == 5 && !Int(w[4], 0, 1000000, count)))
+      return status ? "ERR fault status CODE S [N]" : "ERR fault short CODE LEN [N]";
+    if (status) {
+      model_->SetStatusFault(code, static_cast<uint8_t>(value), static_cast<int>(count));
+    } else {
+      model_->SetShortFault(code, static_cast<size_t>(value), static_cast<int>(count));
+    }
+    return "OK";
+  }
   if (w.size() == 4 && w[1] == "bt") {
     long function = 0;
     Bytes info;
@@ -111,8 +125,19 @@ std::string Simulator::Execute(const std::string& line) {
       << " requests=" << dv.requests << " writes=" << dv.writes << " idents=" << dv.idents
       << " commits=" << dv.commits << " factory_resets=" << dv.factory_resets
       << " update_inits=" << dv.update_inits << " update_lines=" << dv.update_lines
-      << " confirmations=" << dv.confirmations;
+      << " confirmations=" << dv.confirmations << " resent=" << ch.resent
+      << " confirm_faults=" << ch.confirm_faults << " early_forwardings=" << dv.early_forwardings;
     return o.str();
+  }
+  if (cmd == "confirms") {
+    std::string out = "OK";
+    for (const std::string& entry : channel_->confirms()) out += " " + entry;
+    return out;
+  }
+  if (cmd == "served") {
+    if (!model_->SetServedMsns(std::vector<std::string>(w.begin() + 1, w.end())))
+      return "ERR served MSN... (at most 10 of at most 20 characters)";
+    return "OK";
   }
   if (cmd == "ind") {
     uint8_t code = 0;

@@ -41,6 +41,7 @@ void Controller::OnRegister(int app) {
 
 void Controller::OnRelease(int app) {
   apps_.erase(app);
+  listening_.erase(app);
   if (channel_app_ == app) CloseChannel(app);
   if (call_.app == app) call_ = Call{};
 }
@@ -85,7 +86,9 @@ void Controller::OnMessage(int app, const CapiMessage& m) {
       uint32_t cip = r.U32();
       ++counters_.listens;
       counters_.last_cip_mask = cip;
-      uint16_t info = r.ok() ? kInfoOk : kIllegalIdentifier;
+      // Only this system's own controller 1 exists.
+      uint16_t info = r.ok() && (controller & 0x7F) == kController ? kInfoOk : kIllegalIdentifier;
+      if (info == kInfoOk) listening_[app] = cip != 0;
       Reply(app, m, capi::kListen, capi::kConf, ByteWriter().U32(controller).U16(info).Take());
       return;
     }
@@ -171,11 +174,16 @@ void Controller::OnDataChannel(int app, const CapiMessage& m, uint32_t controlle
   uint16_t sub = r.U16();
   uint16_t result = 0;
   if (!r.ok()) {
-    result = 1;
+    result = kChannelMalformed;
+  } else if (controller != kController) {
+    result = kChannelWrongController;
   } else if (sub == 1) {
     ++counters_.channel_opens;
     if (!device_ || !device_->AcceptsOpen()) {
-      result = 2;
+      result = kChannelRefused;
+    } else if (!listening_[app]) {
+      // The controller may disable itself unless the application listens.
+      result = kChannelNoListen;
     } else {
       if (channel_app_ != 0 && channel_app_ != app) CloseChannel(channel_app_);
       bool was_open = channel_app_ == app;
@@ -189,8 +197,11 @@ void Controller::OnDataChannel(int app, const CapiMessage& m, uint32_t controlle
     ++counters_.data_requests;
     uint8_t n = r.U8();
     Bytes bytes = r.Take(n);
-    if (!r.ok() || channel_app_ != app) {
-      result = 3;
+    if (!r.ok() || n > kManufacturerChunk) {
+      result = kChannelMalformed;
+      bytes.clear();
+    } else if (channel_app_ != app) {
+      result = kChannelNotOpen;
       bytes.clear();
     }
     Reply(app, m, capi::kManufacturer, capi::kConf,
@@ -198,7 +209,7 @@ void Controller::OnDataChannel(int app, const CapiMessage& m, uint32_t controlle
     if (!bytes.empty() && device_) device_->OnBytes(bytes.data(), bytes.size());
     return;
   } else {
-    result = 4;
+    result = kChannelUnknownFunction;
   }
   Reply(app, m, capi::kManufacturer, capi::kConf,
         MakerManufacturerParams(controller, 0, kFunctionDataChannel, ByteWriter().U16(result).Take()));

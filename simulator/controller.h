@@ -64,6 +64,10 @@ class Controller {
   static constexpr uint32_t kNcci = 0x00010101;
   static constexpr size_t kManufacturerChunk = 127;
   static constexpr size_t kB3Chunk = 1024;
+  static constexpr uint32_t kController = 1;
+  // Results of the data channel's requests.
+  static constexpr uint16_t kChannelMalformed = 1, kChannelRefused = 2, kChannelNotOpen = 3,
+                            kChannelUnknownFunction = 4, kChannelWrongController = 5, kChannelNoListen = 6;
 
   explicit Controller(MessageSink& sink) : sink_(sink) {}
 
@@ -106,7 +110,8 @@ class Controller {
   MessageSink& sink_;
   DataChannelPeer* device_ = nullptr;
   AccessPointPeer* ap_ = nullptr;
-  std::map<int, uint16_t> apps_;  // application -> next indication number
+  std::map<int, uint16_t> apps_;   // application -> next indication number
+  std::map<int, bool> listening_;  // application -> a LISTEN with a CIP mask is set on controller 1
   int channel_app_ = 0;
   Call call_;
   uint16_t b3_handle_ = 0;

@@ -1,5 +1,8 @@
 #include "simulator/device_channel.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/clock.h"
 #include "platform/output.h"
 
@@ -23,11 +26,41 @@ bool DeviceChannel::AcceptsOpen() {
 void DeviceChannel::OnChannelOpened() {
   codec_.ReleaseChannel(0);
   codec_.ClaimChannel(0);
+  unconfirmed_.clear();
   model_.OnChannelOpened(NowMs());
 }
 
 void DeviceChannel::OnChannelClosed() {
   delayed_.clear();
+  unconfirmed_.clear();
+  model_.OnChannelClosed();
+}
+
+// The trace is pasted into bug reports: the PIN of an identification or of a
+// PIN change is shown as '*'s.
+std::string DeviceChannel::TraceText(uint8_t code, const Bytes& payload) {
+  Bytes shown = payload;
+  if (code == 0x09) {
+    std::fill(shown.begin(), shown.end(), '*');
+  } else if (code == 0x89 && !shown.empty() && shown[0] == 3) {
+    std::fill(shown.begin() + 1, shown.end(), '*');
+  }
+  return ToHex(shown);
+}
+
+void DeviceChannel::OnConfirmation(uint8_t code, const Bytes& payload) {
+  char entry[8];
+  std::snprintf(entry, sizeof entry, "%02X:%02X", code, payload.empty() ? 0 : payload[0]);
+  confirms_.push_back(entry);
+  if (confirms_.size() > 256) confirms_.pop_front();
+  const uint8_t indication = static_cast<uint8_t>(code & ~0x40);
+  if (indication == 0xB0) ++counters_.confirm_faults;
+  for (auto it = unconfirmed_.begin(); it != unconfirmed_.end(); ++it) {
+    if (it->code == indication) {
+      unconfirmed_.erase(it);
+      break;
+    }
+  }
 }
 
 bool DeviceChannel::Chance(int percent) {
@@ -50,9 +83,14 @@ void DeviceChannel::OnBytes(const uint8_t* data, size_t size) {
     if (faults_.silent) continue;
     const uint8_t code = message[1];
     Bytes payload(message + 2, message + length);
-    platform::TraceLog("quarn-sim: PC -> device %02X %s", code, ToHex(payload).c_str());
+    platform::TraceLog("quarn-sim: PC -> device %02X %s", code, TraceText(code, payload).c_str());
+    if ((code & 0xC0) == 0xC0) OnConfirmation(code, payload);
     for (DeviceMessage& m : model_.Handle(code, payload, NowMs())) SendMessage(m.code, m.payload);
-    if (model_.TakeRestartRequest()) Restart();
+    const int restart = model_.TakeRestartRequest();
+    if (restart != DeviceModel::kNoRestart) {
+      Restart(restart);
+      return;
+    }
   }
 }
 
@@ -61,6 +99,9 @@ bool DeviceChannel::SendMessage(uint8_t code, const Bytes& payload) {
   Bytes frame;
   if (!codec_.BuildFrameCopy(0xFF, code, payload.data(), payload.size(), frame)) return false;
   platform::TraceLog("quarn-sim: device -> PC %02X %s", code, ToHex(payload).c_str());
+  // The PC confirms every indication but the next-block signal.
+  if ((code & 0xC0) == 0x80 && code != 0xB0)
+    unconfirmed_.push_back({code, NowMs() + kConfirmWaitMs, 1, frame});
   SendFrame(std::move(frame));
   return true;
 }
@@ -96,15 +137,29 @@ bool DeviceChannel::Tick() {
     delayed_.pop_front();
     controller_.DeviceSend(frame);
   }
-  return !delayed_.empty();
+  for (auto it = unconfirmed_.begin(); it != unconfirmed_.end();) {
+    if (it->due_ms > now) {
+      ++it;
+    } else if (it->tries >= kIndicationTries || !(controller_.ChannelOpen() || controller_.CallUp())) {
+      it = unconfirmed_.erase(it);
+    } else {
+      ++it->tries;
+      it->due_ms = now + kConfirmWaitMs;
+      ++counters_.resent;
+      SendFrame(it->frame);
+      ++it;
+    }
+  }
+  return !delayed_.empty() || !unconfirmed_.empty();
 }
 
-void DeviceChannel::Restart() {
+void DeviceChannel::Restart(int ms) {
   ++counters_.restarts;
   delayed_.clear();
+  unconfirmed_.clear();
   controller_.DropChannel();
   model_.Restart();
-  restart_until_ms_ = NowMs() + faults_.restart_ms;
+  restart_until_ms_ = NowMs() + (ms >= 0 ? ms : faults_.restart_ms);
 }
 
 }  // namespace sim

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <random>
+#include <string>
 
 #include "devicelink/frame_codec.h"
 #include "simulator/controller.h"
@@ -27,6 +28,8 @@ struct ChannelCounters {
   unsigned delayed = 0;
   unsigned duplicated = 0;
   unsigned restarts = 0;
+  unsigned resent = 0;          // indications sent again for want of a confirmation
+  unsigned confirm_faults = 0;  // confirmations of what the PC must not confirm (0xB0)
 };
 
 class DeviceChannel : public DataChannelPeer {
@@ -38,24 +41,40 @@ class DeviceChannel : public DataChannelPeer {
   void OnChannelClosed() override;
   void OnBytes(const uint8_t* data, size_t size) override;
 
+  // The hex text of a message in the trace, a PIN's characters masked as '*'.
+  static std::string TraceText(uint8_t code, const Bytes& payload);
+
   // Sends a message the device starts (an indication); false without a channel.
   bool SendMessage(uint8_t code, const Bytes& payload);
   // Restarts the device: the channel closes, uncommitted changes are lost and
-  // the channel cannot be opened for the configured restart time.
-  void Restart();
+  // the channel cannot be opened for `ms` (-1: the configured restart time).
+  void Restart(int ms = -1);
   bool Restarting();
   // Sends the delayed frames that are due. Returns true while frames wait.
   bool Tick();
 
   const ChannelCounters& counters() const { return counters_; }
+  // "CODE:STATUS" of every confirmation the PC sent, oldest first (the last 256).
+  const std::deque<std::string>& confirms() const { return confirms_; }
+
+  // An indication not confirmed within this time is sent again, twice at most.
+  static constexpr int64_t kConfirmWaitMs = 3000;
+  static constexpr int kIndicationTries = 3;
 
  private:
   struct Pending {
     int64_t due_ms;
     Bytes frame;
   };
+  struct Unconfirmed {
+    uint8_t code;
+    int64_t due_ms;
+    int tries;
+    Bytes frame;
+  };
   static int64_t NowMs();
   void SendFrame(Bytes frame);
+  void OnConfirmation(uint8_t code, const Bytes& payload);
   bool Chance(int percent);
 
   DeviceModel& model_;
@@ -64,6 +83,8 @@ class DeviceChannel : public DataChannelPeer {
   CFrameCodec codec_;
   std::mt19937 rng_;
   std::deque<Pending> delayed_;
+  std::deque<Unconfirmed> unconfirmed_;
+  std::deque<std::string> confirms_;
   int64_t restart_until_ms_ = 0;
   ChannelCounters counters_;
 };

@@ -5,13 +5,18 @@
 //
 // Written blocks go to the working configuration, which answers every read; a
 // commit makes it the stored configuration (saved to the state file), a
-// restart of the device falls back to the stored one.
+// restart of the device falls back to the stored one. The exchange's call
+// forwardings and served MSNs live outside both ("exch.*"). With a PIN set,
+// every message but the identification is refused (12) until the PIN was
+// given on this channel; opening, closing and a restart forget it.
 // Single-threaded: owned by the simulator's event loop.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "simulator/bytes.h"
@@ -34,6 +39,7 @@ struct DeviceCounters {
   unsigned update_inits = 0;
   unsigned update_lines = 0;
   unsigned confirmations = 0;
+  unsigned early_forwardings = 0;  // forwarding writes closer together than the exchange's waits
 };
 
 class DeviceModel {
@@ -41,15 +47,25 @@ class DeviceModel {
   // The default identification text of the simulated device.
   static const char* const kDefaultIdent;
 
-  DeviceModel(SimState& state, const FaultOptions& faults);
+  DeviceModel(SimState& state, const FaultOptions& faults, DeviceOptions device = {});
 
   // The data channel was opened at `now_ms` (for the PIN time window).
   void OnChannelOpened(int64_t now_ms);
+  void OnChannelClosed();
   // Handles one message from the PC; returns what the device sends back, in order.
   std::vector<DeviceMessage> Handle(uint8_t code, const Bytes& payload, int64_t now_ms);
-  // True once after the PC asked the device to restart (0x90 [3]) or an update
-  // that ends in a restart was completed.
-  bool TakeRestartRequest();
+  // Once after the PC asked the device to restart (0x90 [3]) or a firmware or
+  // music-on-hold block was completed: how long the restart takes (-1: the
+  // configured restart time). -2 when no restart is due.
+  static constexpr int kNoRestart = -2;
+  int TakeRestartRequest();
+
+  // The next `count` answers to `code` carry only `status`; count 0 clears.
+  void SetStatusFault(uint8_t code, uint8_t status, int count);
+  // The next `count` answers to `code` are cut to `length` bytes.
+  void SetShortFault(uint8_t code, size_t length, int count);
+  // The MSNs the exchange serves; the probe forwarding reports one record each.
+  bool SetServedMsns(const std::vector<std::string>& msns);
   // The device restarted: uncommitted changes are gone.
   void Restart();
 
@@ -76,17 +92,41 @@ class DeviceModel {
   Bytes& W(const std::string& name);
   void Answer(std::vector<DeviceMessage>& out, uint8_t code, uint8_t status, const Bytes& data = {});
   void HandleRequest(uint8_t code, const Bytes& payload, int64_t now_ms, std::vector<DeviceMessage>& out);
-  void HandleIndication(uint8_t code, const Bytes& payload, std::vector<DeviceMessage>& out);
+  void HandleIndication(uint8_t code, const Bytes& payload, int64_t now_ms, std::vector<DeviceMessage>& out);
+  void SetExternalDiversion(const Bytes& payload, int64_t now_ms);
+  void ExternalDiversionRecords(std::vector<DeviceMessage>& out) const;
   uint8_t Identify(const Bytes& pin, int64_t now_ms);
+  void UpdateLine(const Bytes& record, std::vector<DeviceMessage>& out);
+  void IndexUpdateImage();
   bool Persist();
+
+  // Where a record belongs in the update image: block, extended address,
+  // address and record type. A record sent again replaces its first copy.
+  using RecordKey = std::tuple<uint32_t, uint32_t, uint16_t, uint8_t>;
+  struct UpdateImage {
+    int type = 0;                                            // 0: no image indexed
+    std::map<RecordKey, std::pair<size_t, size_t>> records;  // key -> offset, length
+    uint32_t block = 0;
+    uint32_t base = 0;
+    size_t block_start = 0;
+    size_t last_offset = 0, last_length = 0;  // the record placed last
+  };
+  void Place(UpdateImage& image, const uint8_t* record, size_t offset, bool& replaced, bool& block_done);
 
   SimState& state_;
   const FaultOptions& faults_;
+  const DeviceOptions device_;
   std::map<std::string, Bytes> working_;
+  std::map<uint8_t, std::pair<uint8_t, int>> status_faults_;
+  std::map<uint8_t, std::pair<size_t, int>> short_faults_;
   int64_t opened_ms_ = 0;
   bool identified_ = false;
-  bool restart_requested_ = false;
+  int restart_ms_ = kNoRestart;
   int update_type_ = 0;
+  bool update_closed_ = true;  // an identification ends an update; the next one starts afresh
+  UpdateImage image_;
+  int64_t last_forwarding_ms_ = -1;
+  int64_t forwarding_gap_ms_ = 0;
   DeviceCounters counters_;
 };
 

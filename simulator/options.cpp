@@ -27,6 +27,13 @@ const char* const kUsage =
     "  --pin-timeout      every identification with a PIN gets status 14 (PIN entry timed out)\n"
     "  --pin-window MS    an identification later than MS after the channel opened gets status 14\n"
     "  --restart-ms MS    how long a restarting device refuses the data channel (default 3000)\n"
+    "Device properties (fixed for the run; a write in the other form is refused):\n"
+    "  --hotdial-mode record|block   speed dials as 74-byte records (default) or one 800-byte block\n"
+    "  --msn-form block|per-port     MSNs as the 250-byte block (default) or the older 240-byte form\n"
+    "  --ring-size 8|4               ring circuit with flags and values (default) or flags only\n"
+    "  --update-restart-ms MS        restart after a firmware or music-on-hold block\n"
+    "                                (default: (block bytes / 65536 + 1) x 2 + 6 seconds)\n"
+    "  --updated-version V           version in the ident text after a firmware update\n"
     "  --help             this text\n"
     "With PRAXEL_TRACE set in the environment every CAPI message and device message is traced to stderr.\n"
     "\n"
@@ -40,7 +47,12 @@ const char* const kUsage =
     "  get KEY | set KEY HEX | keys      read or write a state value (hex)\n"
     "  fault drop|corrupt|delay|duplicate|delay-ms|pin-window|restart-ms N\n"
     "  fault silent|refuse-pin|pin-timeout on|off\n"
-    "  fault bt FUNCTION INFO   access-point function 0-10 fails with INFO (4 hex digits; 0000 ends it)\n"
+    "  fault status CODE S [N]           the next N (1) answers to CODE (hex) carry status S only\n"
+    "  fault short CODE LEN [N]          the next N (1) answers to CODE are cut to LEN bytes\n"
+    "  fault bt FUNCTION INFO            access-point function 0-10 fails with INFO (4 hex digits;\n"
+    "                                    0000 ends it)\n"
+    "  served MSN...                     MSNs the exchange serves (answer to the probe forwarding)\n"
+    "  confirms                          CODE:STATUS of each confirmation the PC sent, oldest first\n"
     "  restart                           restart the device (the data channel closes)\n"
     "  bt HEX                            send a function-9 indication (function word + struct)\n";
 
@@ -102,6 +114,29 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       if (!value(out.faults.pin_window_ms, 0, 86400000)) return false;
     } else if (a == "--restart-ms") {
       if (!value(out.faults.restart_ms, 0, 600000)) return false;
+    } else if (a == "--update-restart-ms") {
+      if (!value(out.device.update_restart_ms, 0, 600000)) return false;
+    } else if (a == "--hotdial-mode" || a == "--msn-form" || a == "--ring-size" || a == "--updated-version") {
+      const std::string v = i + 1 < args.size() ? args[i + 1] : "";
+      bool ok = true;
+      if (a == "--hotdial-mode") {
+        ok = v == "record" || v == "block";
+        out.device.hotdial_block = v == "block";
+      } else if (a == "--msn-form") {
+        ok = v == "block" || v == "per-port";
+        out.device.msn_per_port = v == "per-port";
+      } else if (a == "--ring-size") {
+        ok = v == "8" || v == "4";
+        out.device.ring_size = v == "4" ? 4 : 8;
+      } else {
+        ok = !v.empty() && v.size() <= 20 && v.find('$') == std::string::npos;
+        out.device.updated_version = v;
+      }
+      if (!ok) {
+        error = "bad value for " + a;
+        return false;
+      }
+      ++i;
     } else {
       error = "unknown option " + a;
       return false;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "simulator/packet_stream.h"
 
 namespace sim {
 namespace {
@@ -65,7 +66,7 @@ Simulator::~Simulator() {
 bool Simulator::Start(std::string& error) {
   if (!state_.Load(&error)) return false;
   controller_ = std::make_unique<Controller>(*this);
-  model_ = std::make_unique<DeviceModel>(state_, options_.faults);
+  model_ = std::make_unique<DeviceModel>(state_, options_.faults, options_.device);
   channel_ = std::make_unique<DeviceChannel>(*model_, options_.faults, *controller_);
   ap_ = std::make_unique<AccessPoint>(state_);
   controller_->SetDevice(channel_.get());
@@ -204,19 +205,17 @@ void Simulator::ReadFrom(Conn& c) {
     HandleControlInput(c);
     return;
   }
-  size_t pos = 0;
-  while (c.in.size() - pos >= 2) {
-    size_t len = static_cast<size_t>(c.in[pos] << 8 | c.in[pos + 1]);
-    if (len < 2) {  // a length that cannot hold itself: the stream is lost
-      CloseConn(fd);
-      return;
-    }
-    if (c.in.size() - pos < len) break;
-    HandlePacket(c, c.in.data() + pos + 2, len - 2);
-    if (!conns_.count(fd)) return;
-    pos += len;
+  bool closed = false;
+  const bool ok = TakePackets(c.in, [&](const uint8_t* p, size_t n) {
+    HandlePacket(c, p, n);
+    closed = !conns_.count(fd);
+    return !closed;
+  });
+  if (closed) return;
+  if (!ok) {  // a length that cannot hold itself: the stream is lost
+    CloseConn(fd);
+    return;
   }
-  c.in.erase(c.in.begin(), c.in.begin() + static_cast<long>(pos));
   Flush(c);
 }
 

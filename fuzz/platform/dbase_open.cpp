@@ -10,32 +10,10 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/temp_folder.h"
 #include "platform/dbase/d4.h"
 
 namespace {
-
-// The folder's name stays valid until the exit handler has removed it.
-char gFolder[64] = "/tmp/fuzz-dbase-XXXXXX";
-
-std::string Folder() {
-  static const bool made = [] {
-    if (::mkdtemp(gFolder) == nullptr) std::abort();
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(gFolder, ec);
-    });
-    return true;
-  }();
-  (void)made;
-  return gFolder;
-}
-
-void Put(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return;
-  if (size > 0) std::fwrite(data, 1, size, f);
-  std::fclose(f);
-}
 
 void ReadRows(Data4* d) {
   int fields = 0;
@@ -63,10 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   size_t dbf_len = static_cast<size_t>(data[0] | (data[1] << 8));
   if (dbf_len > size - 2) dbf_len = size - 2;
-  const std::string dbf = Folder() + "/T.dbf";
-  const std::string mdx = Folder() + "/T.mdx";
-  Put(dbf, data + 2, dbf_len);
-  Put(mdx, data + 2 + dbf_len, size - 2 - dbf_len);
+  const std::string dbf = fuzz::TempFolder("dbase") + "/T.dbf";
+  const std::string mdx = fuzz::TempFolder("dbase") + "/T.mdx";
+  fuzz::PutFile(dbf, data + 2, dbf_len);
+  fuzz::PutFile(mdx, data + 2 + dbf_len, size - 2 - dbf_len);
 
   Code4& code = TableEngine();
   code.accessMode = Code4::kAccessShared;

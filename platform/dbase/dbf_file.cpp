@@ -219,14 +219,13 @@ int DbfFile::Append(const std::vector<char>& record, uint32_t& recno) {
   if (fd_ < 0 || record.size() != record_len_) return kErrWrite;
   int rc = LockAppend(true);
   if (rc != kOk) return rc;
-  // Another process may have appended since; its header count is the truth.
-  uint8_t count[4];
-  if (exclusive_) {
-    rc = kOk;
-  } else if (!ReadAllAt(fd_, count, 4, dbf::kOffRecCount)) {
-    rc = kErrRead;
-  } else {
-    record_count_ = std::max(record_count_, GetU32(count));
+  // Another process may have appended since; its header count is the truth,
+  // as far as the file holds the rows (a damaged header must not place the
+  // new row far behind the end of the file).
+  if (!exclusive_) {
+    const uint32_t known = record_count_;
+    rc = RefreshCount();
+    record_count_ = std::max(known, record_count_);
   }
   if (rc == kOk) {
     uint64_t at = header_len_ + static_cast<uint64_t>(record_count_) * record_len_;

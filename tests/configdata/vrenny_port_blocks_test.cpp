@@ -72,6 +72,9 @@ std::vector<Bytes> DeviceAnswer(const Bytes& m) {
       body[1] = '1', body[2] = '2';
       body[21] = 255;
       break;
+    case 0x05:  // block mode: the 800 bytes of numbers
+      body.assign(800, 0);
+      break;
     case 0x0C:
       body.assign(60, 0);
       body[4] = body[5] = body[6] = body[7] = 1;
@@ -177,8 +180,9 @@ TEST_F(CVrennYPortBlocksThreadTest, SendToDeviceThroughTheRequestEngine) {
   settings_.m_RufUmleitung.m_strExtServedNumber[2] = "4711";
   settings_.m_RufUmleitung.m_nExtDivertType[2] = 1;
   ASSERT_TRUE(settings_.SendToDevice());
-  const std::vector<uint8_t> expected = {0x82, 0x81, 0x83, 0x84, 0x87, 0x8C, 0x8D, 0x85, 0x89, 0x89,
-                                         0x8E, 0x86, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x8C};
+  // The speed-dial mode is asked for before the list goes out.
+  const std::vector<uint8_t> expected = {0x82, 0x81, 0x83, 0x84, 0x87, 0x8C, 0x8D, 0x05, 0x85, 0x89,
+                                         0x89, 0x8E, 0x86, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x8C};
   EXPECT_EQ(Codes(), expected);
   gpHotDialList = nullptr;
 }

@@ -287,11 +287,18 @@ std::vector<BlockCase> Cases() {
                  Bytes block(2000, 0);
                  block[1000] = 0x31;
                  block[1799] = 0x39;
-                 r = p.SetHotDialList(block.data());  // block mode is the initial mode
+                 r = p.SetHotDialList(block.data());  // the mode is known from the device's answer only
+                 if (r != 0 || p.LearnHotDialMode() != 1 || !p.IsHotDialBlockMode())
+                   return std::string("mode");
+                 r = p.SetHotDialList(block.data());
                  return std::string();
                },
-               Answer(cnfSetHotDialList, {0}),
-               {"FF 85 31 " + Hex(Bytes(798, 0)) + " 39"},
+               [](const Bytes& m, int) -> std::vector<Bytes> {
+                 if (m[1] >= 0xC0) return {};
+                 if (m[1] == reqGetHotDialList) return {Msg(rspGetHotDialList, Bytes(801, 0))};
+                 return {Msg(cnfSetHotDialList, {0})};
+               },
+               {"FF 05 01", "FF 85 31 " + Hex(Bytes(798, 0)) + " 39"},
                1,
                ""});
   c.push_back({"SetDivertData",

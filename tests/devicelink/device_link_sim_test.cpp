@@ -190,20 +190,34 @@ TEST_F(DeviceLinkSimThreadTest, BlocksWrittenAndReadBackDespiteLostFrames) {
 }
 
 // After the device restarts, the link is rebuilt: CAPI registered anew, the
-// channel reopened and the device probed.
+// channel reopened and the device probed. The device forgets the
+// identification with the restart: one with a PIN wants it again.
 TEST_F(DeviceLinkSimThreadTest, LinkRebuiltAfterDeviceRestart) {
-  Start({"--restart-ms", "0"});
-  ASSERT_EQ(link.Connect(0, 0, 1), 1);
-  ASSERT_EQ(link.Identify(nullptr, 0), 1);
-  ASSERT_EQ(sim.Control("restart"), "OK");
-  const long opensBefore = sim.Counter("opens");
-  EXPECT_EQ(link.ReconnectIfCapi(1), 1);
-  EXPECT_EQ(link.GetCapiState(), 5u);
-  EXPECT_GT(sim.Counter("opens"), opensBefore);
-  // 2000 + 5000 ms before the wait for CAPI, then the listen pause.
-  EXPECT_GE(clock.Now().count(), 7000 + 2000);
-  EXPECT_EQ(link.Identify(nullptr, 0), 1);
-  link.Close();
+  for (const std::string pin : {"", "1234"}) {
+    Start({"--restart-ms", "0"});
+    ASSERT_EQ(sim.Control("pin " + pin), "OK");
+    link.SetPin(pin.c_str());
+    ASSERT_EQ(link.Connect(0, 0, 1), 1);
+    ASSERT_EQ(link.Identify(nullptr, 0), 1) << pin;
+    U32x4 tones{};
+    ASSERT_EQ(link.GetPreferedDialtone(tones), 1) << pin;
+    ASSERT_EQ(sim.Control("restart"), "OK");
+    const long opensBefore = sim.Counter("opens");
+    const auto before = clock.Now();
+    EXPECT_EQ(link.ReconnectIfCapi(1), 1) << pin;
+    EXPECT_EQ(link.GetCapiState(), 5u);
+    EXPECT_GT(sim.Counter("opens"), opensBefore);
+    // 2000 + 5000 ms before the wait for CAPI, then the listen pause.
+    EXPECT_GE((clock.Now() - before).count(), 7000 + 2000);
+    if (!pin.empty()) {
+      EXPECT_EQ(IdentStatus(""), 12);
+      EXPECT_EQ(link.GetPreferedDialtone(tones), 0);  // refused until identified
+    }
+    EXPECT_EQ(link.Identify(nullptr, 0), 1) << pin;
+    EXPECT_EQ(link.GetPreferedDialtone(tones), 1) << pin;
+    link.Close();
+    sim.Stop();
+  }
 }
 
 TEST_F(DeviceLinkSimThreadTest, RemoteVariantOverDataB3) {

@@ -90,6 +90,14 @@ TEST_F(DeviceLinkThreadTest, StoredPinIsSent) {
   EXPECT_EQ(device.Received().back(), (DeviceMessage{reqIdent, {}}));
 }
 
+// A probe answered with a PIN status found the device: it is back and wants
+// its PIN, which the caller's identification sends.
+TEST_F(DeviceLinkThreadTest, ProbeAnsweredWithAPinStatusFindsTheDevice) {
+  ASSERT_EQ(link.Connect(0, 0, 1), 1);
+  EXPECT_EQ(link.ProbeIdent(), 1);  // the fake device wants the PIN 1234
+  EXPECT_EQ(device.Received().back(), (DeviceMessage{reqIdent, {}}));
+}
+
 TEST_F(DeviceLinkThreadTest, ChargeIndicationReachesTheChargeListAndIsConfirmed) {
   doc.outgoing[0] = "4711#";
   ASSERT_EQ(link.Connect(0, 0, 1), 1);

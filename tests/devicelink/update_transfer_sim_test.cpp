@@ -34,6 +34,7 @@ std::string FirmwareFile(int blocks, std::string* records) {
     std::vector<uint8_t> data(600);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + b);
     w.Data(0x20000u * (b + 1), data);
+    w.EndRecord();
     w.BlockEnd();
   }
   const fs::path path = fs::path(getenv("HOME")) / "firmware.dat";
@@ -74,7 +75,10 @@ class UpdateTransferSimThreadTest : public ::testing::TestWithParam<std::vector<
 };
 
 TEST_P(UpdateTransferSimThreadTest, FirmwareArrivesAndTheDeviceComesBack) {
-  sim.args() = GetParam();
+  // The device restarts after each block; at once here, as the waits run in
+  // virtual time.
+  sim.args() = {"--update-restart-ms", "0", "--updated-version", "12.99.99"};
+  sim.args().insert(sim.args().end(), GetParam().begin(), GetParam().end());
   std::string error;
   ASSERT_TRUE(sim.Start(&error)) << error;
   ASSERT_EQ(link.Connect(0, 0, 1), 1);
@@ -93,6 +97,10 @@ TEST_P(UpdateTransferSimThreadTest, FirmwareArrivesAndTheDeviceComesBack) {
     EXPECT_EQ(notify.results[0], (std::pair<int, uint32_t>{2, 60061}));
     EXPECT_EQ(sim.Control("get upd.1"), "OK " + Hex(records));
     EXPECT_GE(sim.Counter("update_inits"), 2);
+    EXPECT_EQ(sim.Counter("restarts"), 2);  // after each block
+    std::string ident;
+    ASSERT_EQ(link.Identify(&ident, 0), 1);
+    EXPECT_NE(ident.find("$Version: 12.99.99$"), std::string::npos) << ident;
   } else {
     // With frames lost the transfer either completes or reports a failure,
     // never both.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -393,6 +394,32 @@ TEST_F(DbaseAppendThreadTest, TwoOpenersAppendWithoutLosingRows) {
   EXPECT_EQ(seen_a, kRows);
   EXPECT_EQ(seen_b, kRows);
   d4close(d);
+}
+
+}  // namespace
+
+namespace {
+
+// A header claiming far more rows than the file holds: a shared append goes
+// right behind the last whole row, not to where the claimed count points.
+TEST_F(DbaseTableTest, AppendToAHeaderClaimingMoreRowsGoesBehindTheLastRow) {
+  Data4* d = Create();
+  Append(d, "2004/06/05 12/30", "030111", 60);
+  d4close(d);
+  {
+    std::fstream f(path_, std::ios::in | std::ios::out | std::ios::binary);
+    const char claimed[4] = {0x01, 0x00, 0x00, 0x64};  // 0x64000001 rows
+    f.seekp(4);
+    f.write(claimed, 4);
+  }
+  const auto size = fs::file_size(path_);
+  d = OpenShared();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d4recCountDo(d), 1);
+  Append(d, "2005/01/01 00/00", "040222", 5);
+  EXPECT_EQ(d4recCountDo(d), 2);
+  d4close(d);
+  EXPECT_LT(fs::file_size(path_), size + 1024);
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ int64_t NowMs() {
       .count();
 }
 
-Bytes Manufacturer(uint32_t function, const Bytes& data) {
-  return ByteWriter().U32(1).Raw(capi::kMakerId, 4).U32(0).U32(function).Struct(data).Take();
+Bytes Manufacturer(uint32_t function, const Bytes& data, uint32_t controller = 1) {
+  return ByteWriter().U32(controller).Raw(capi::kMakerId, 4).U32(0).U32(function).Struct(data).Take();
 }
 
 }  // namespace
@@ -92,6 +92,8 @@ void CapiTestClient::Feed(const uint8_t* p, size_t n) {
     uint32_t length = 0;
     if (codec_.DecodeByte(0, p[i], &message, &length) == CFrameCodec::kDecodeMessage && length >= 2) {
       device_.push_back({message[1], Bytes(message + 2, message + length)});
+      const uint8_t code = message[1];
+      if (auto_confirm_ && (code & 0xC0) == 0x80 && code != 0xB0) to_confirm_.push_back(code);
     }
   }
 }
@@ -150,13 +152,29 @@ bool CapiTestClient::TakeDeviceMessage(sim::DeviceMessage& out, int timeout_ms) 
   const int64_t deadline = NowMs() + timeout_ms;
   while (device_.empty()) {
     int64_t left = deadline - NowMs();
-    if (left <= 0) return false;
+    if (left <= 0) {
+      FlushConfirms();
+      return false;
+    }
     CapiMessage m;
     if (Get(m, static_cast<int>(left))) Consume(m);
   }
   out = device_.front();
   device_.pop_front();
+  FlushConfirms();
   return true;
+}
+
+// Sent only here, between requests, so that a confirmation's own CONF cannot
+// be taken for the CONF another request waits for.
+void CapiTestClient::FlushConfirms() {
+  std::vector<uint8_t> codes;
+  codes.swap(to_confirm_);
+  for (uint8_t code : codes) {
+    Bytes frame;
+    const uint8_t status = 0;
+    if (codec_.BuildFrameCopy(0xFF, static_cast<uint8_t>(code | 0x40), &status, 1, frame)) SendFrame(frame);
+  }
 }
 
 int CapiTestClient::Listen(uint32_t cip_mask) {
@@ -168,8 +186,8 @@ int CapiTestClient::Listen(uint32_t cip_mask) {
   return r.U16();
 }
 
-int CapiTestClient::ChannelRequest(const Bytes& data) {
-  Put(capi::kManufacturer, capi::kReq, Manufacturer(97, data));
+int CapiTestClient::ChannelRequest(const Bytes& data, uint32_t controller) {
+  Put(capi::kManufacturer, capi::kReq, Manufacturer(97, data, controller));
   CapiMessage conf;
   if (!WaitFor(capi::kManufacturer, capi::kConf, conf)) return -1;
   ByteReader r(conf.params);

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "devicelink/frame_codec.h"
 #include "simulator/capi_message.h"
@@ -35,7 +36,7 @@ class CapiTestClient {
   // LISTEN_REQ on controller 1; the CONF's Info.
   int Listen(uint32_t cip_mask);
   // Manufacturer request of the data channel; the CONF's result word or -1.
-  int ChannelRequest(const sim::Bytes& data);
+  int ChannelRequest(const sim::Bytes& data, uint32_t controller = 1);
   int OpenChannel() { return ChannelRequest({1, 0}); }
   int CloseChannel() { return ChannelRequest({2, 0}); }
   // Sends one frame in data-channel chunks of at most 127 bytes (or as one
@@ -53,16 +54,22 @@ class CapiTestClient {
                  int ind_wait_ms = 0);
 
   std::deque<sim::DeviceMessage>& device_messages() { return device_; }
+  // Confirms the device's indications (all but 0xB0) with status 0 once they
+  // were taken, as the PC does; on by default.
+  void set_auto_confirm(bool on) { auto_confirm_ = on; }
 
  private:
   void Feed(const uint8_t* p, size_t n);
   void Consume(const sim::CapiMessage& m);
+  void FlushConfirms();
 
   unsigned appl_ = 0;
   uint16_t number_ = 1;
   CFrameCodec codec_;
   std::deque<sim::DeviceMessage> device_;
   std::deque<sim::CapiMessage> other_;
+  std::vector<uint8_t> to_confirm_;
+  bool auto_confirm_ = true;
 };
 
 }  // namespace simtest

@@ -39,19 +39,43 @@ TEST_F(DeviceModelTest, WritesOfTheWrongLengthAreRefusedAndChangeNothing) {
   EXPECT_EQ(One(0x0E, {}).payload, Bytes(41, 0));
 }
 
-TEST_F(DeviceModelTest, PerPortMsnWriteIsAnsweredInThePerPortForm) {
-  EXPECT_EQ(One(0x01, {1}).payload.size(), 251u);
-  Bytes numbers(240, '7');
-  EXPECT_EQ(One(0x81, numbers).payload, Bytes{0});
-  DeviceMessage m = One(0x01, {1});
-  ASSERT_EQ(m.payload.size(), 241u);
-  EXPECT_EQ(Bytes(m.payload.begin() + 1, m.payload.end()), numbers);
-}
-
-TEST_F(DeviceModelTest, RingCircuitFlagsAloneKeepTheValues) {
-  One(0x84, {1, 0, 1, 0, 255, 0, 255, 0});
-  One(0x84, {0, 1, 0, 1});
-  EXPECT_EQ(One(0x04, {}).payload, (Bytes{0, 0, 1, 0, 1, 255, 0, 255, 0}));
+// Each block has one form on a device; the other form is refused, never converted.
+TEST(DeviceModelFormTest, EachDeviceStoresOnlyItsOwnForm) {
+  const struct {
+    const char* name;
+    void (*set)(DeviceOptions&);
+    uint8_t code;
+    size_t accepted, refused, read, answer;
+  } cases[] = {
+      {"msn block", [](DeviceOptions&) {}, 0x81, 250, 240, 0x01, 251},
+      {"msn per port", [](DeviceOptions& d) { d.msn_per_port = true; }, 0x81, 240, 250, 0x01, 241},
+      {"ring 8", [](DeviceOptions&) {}, 0x84, 8, 4, 0x04, 9},
+      {"ring 4", [](DeviceOptions& d) { d.ring_size = 4; }, 0x84, 4, 8, 0x04, 5},
+      {"speed dials as records", [](DeviceOptions&) {}, 0x85, 74, 800, 0x05, 1},
+      {"speed dials as a block", [](DeviceOptions& d) { d.hotdial_block = true; }, 0x85, 800, 74, 0x05, 801},
+  };
+  for (const auto& c : cases) {
+    FaultOptions faults;
+    SimState state;
+    DeviceOptions device;
+    c.set(device);
+    DeviceModel model(state, faults, device);
+    const Bytes request = c.read == 0x02 || c.read == 0x04 ? Bytes{} : Bytes{1};
+    // The answer and any records streamed behind it.
+    auto read = [&] {
+      Bytes all;
+      for (const DeviceMessage& m : model.Handle(c.read, request, 0))
+        all.insert(all.end(), m.payload.begin(), m.payload.end());
+      return all;
+    };
+    const Bytes before = read();
+    EXPECT_EQ(model.Handle(c.read, request, 0).at(0).payload.size(), c.answer) << c.name;
+    EXPECT_EQ(model.Handle(c.code, Bytes(c.refused, 1), 0).at(0).payload, Bytes{2}) << c.name;
+    EXPECT_EQ(read(), before) << c.name;
+    EXPECT_EQ(model.Handle(c.code, Bytes(c.accepted, 1), 0).at(0).payload, Bytes{0}) << c.name;
+    EXPECT_EQ(model.Handle(c.read, request, 0).at(0).payload.size(), c.answer) << c.name;
+    EXPECT_NE(read(), before) << c.name;
+  }
 }
 
 TEST_F(DeviceModelTest, UnknownCodesAreAnsweredWithNoHandlerAndConfirmationsNotAtAll) {
@@ -89,8 +113,8 @@ TEST_F(DeviceModelTest, PinSetByTheSettingsModeIsRequiredAfterwards) {
   DeviceMessage ok = One(0x09, {'1', '2', '3', '4'});
   ASSERT_GT(ok.payload.size(), 2u);
   EXPECT_EQ(ok.payload[0], 0);
-  EXPECT_EQ(ok.payload.back(), 0);            // NUL-terminated
-  EXPECT_EQ(One(0x09, {}).payload.at(0), 0);  // probes pass once identified
+  EXPECT_EQ(ok.payload.back(), 0);              // NUL-terminated
+  EXPECT_EQ(One(0x09, {}).payload, Bytes{12});  // a PIN device always wants it
 }
 
 TEST_F(DeviceModelTest, UpdateLinesNeedAnAnnouncedBlockAndAWholeRecord) {
@@ -102,10 +126,12 @@ TEST_F(DeviceModelTest, UpdateLinesNeedAnAnnouncedBlockAndAWholeRecord) {
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[1].code, 0xB0);
   EXPECT_EQ(state_.Get("upd.5"), (Bytes{1, 0, 0, 0, 9, 0, 0, 0, 1}));
-  EXPECT_FALSE(model_.TakeRestartRequest());
+  // A music-on-hold block restarts the device for (size / 64 KiB + 1) x 2 + 6 s.
+  EXPECT_EQ(model_.TakeRestartRequest(), 8000);
+  EXPECT_EQ(model_.TakeRestartRequest(), DeviceModel::kNoRestart);
   EXPECT_EQ(One(0x90, {3}).payload, Bytes{0});
-  EXPECT_TRUE(model_.TakeRestartRequest());
-  EXPECT_FALSE(model_.TakeRestartRequest());
+  EXPECT_EQ(model_.TakeRestartRequest(), -1);
+  EXPECT_EQ(model_.TakeRestartRequest(), DeviceModel::kNoRestart);
 }
 
 TEST_F(DeviceModelTest, ExternalDiversionWithAnEmptyTargetRemovesTheForwarding) {

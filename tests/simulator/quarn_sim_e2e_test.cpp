@@ -178,7 +178,7 @@ TEST_F(QuarnSimTest, PinStatuses) {
   const struct {
     Bytes pin;
     uint8_t status;
-  } cases[] = {{{}, 12}, {{'9', '9', '9', '9'}, 13}, {{'1', '2', '3', '4'}, 0}, {{}, 0}};
+  } cases[] = {{{}, 12}, {{'9', '9', '9', '9'}, 13}, {{'1', '2', '3', '4'}, 0}, {{}, 12}};
   for (const auto& c : cases) {
     ASSERT_TRUE(client_->Transact(0x09, c.pin, 0x49, answer));
     EXPECT_EQ(answer[0], c.status);
