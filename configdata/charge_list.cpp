@@ -322,6 +322,26 @@ bool CChargeList::CloseLocked() {
   return true;
 }
 
+// mktime of `tm`, from the cached start of its hour when the minutes added
+// to it read back as the same local time (always but around a clock change).
+std::time_t CChargeList::LocalTime(std::tm tm) {
+  HourTime& h = m_LastHour;
+  if (tm.tm_min >= 0 && tm.tm_min < 60) {
+    if (h.year != tm.tm_year || h.mon != tm.tm_mon || h.mday != tm.tm_mday || h.hour != tm.tm_hour) {
+      std::tm start = tm;
+      start.tm_min = 0;
+      h = {tm.tm_year, tm.tm_mon, tm.tm_mday, tm.tm_hour, std::mktime(&start)};
+    }
+    const std::time_t t = h.start + 60 * static_cast<std::time_t>(tm.tm_min);
+    std::tm back{};
+    if (h.start != -1 && localtime_r(&t, &back) != nullptr && back.tm_year == tm.tm_year &&
+        back.tm_mon == tm.tm_mon && back.tm_mday == tm.tm_mday && back.tm_hour == tm.tm_hour &&
+        back.tm_min == tm.tm_min)
+      return t;
+  }
+  return std::mktime(&tm);
+}
+
 void CChargeList::ReadCurrent(CChargeRecord& rec) {
   std::string datum = m_Fields[kDatum].GetText();
   if (datum.size() > 2) {
@@ -339,7 +359,7 @@ void CChargeList::ReadCurrent(CChargeRecord& rec) {
     tm.tm_min = PartAt(datum, 14);
     tm.tm_sec = 0;
     tm.tm_isdst = -1;
-    rec.SetStartTime(std::mktime(&tm));
+    rec.SetStartTime(LocalTime(tm));
   }
   rec.SetSlot(static_cast<uint32_t>(m_Fields[kSlot].GetInt()));
   rec.SetNumber(m_Fields[kNummer].GetText());

@@ -146,6 +146,7 @@ class CChargeList : public devicelink::IChargeSink {
   bool RebuildIndex() REQUIRES(m_Lock);
   int BindFields() REQUIRES(m_Lock);
   void ReadCurrent(CChargeRecord& rec) REQUIRES(m_Lock);
+  std::time_t LocalTime(std::tm tm) REQUIRES(m_Lock);
   int WriteRecordLocked(const CChargeRecord& rec) REQUIRES(m_Lock);
   void ResetError();
 
@@ -154,6 +155,12 @@ class CChargeList : public devicelink::IChargeSink {
   std::string m_szPath GUARDED_BY(m_Lock);
   bool m_bOpen GUARDED_BY(m_Lock) = false;
   bool m_bHasMsn GUARDED_BY(m_Lock) = false;
+  // The last hour that mktime turned into a time: rows come in date order, so
+  // most rows share it (mktime itself looks up the time zone on every call).
+  struct HourTime {
+    int year = -1, mon = -1, mday = -1, hour = -1;
+    std::time_t start = 0;
+  } m_LastHour GUARDED_BY(m_Lock);
   CChargeRecord m_Current GUARDED_BY(m_Lock);
   bool m_bIndexOk GUARDED_BY(m_Lock) = false;
   float m_fUnitPrice GUARDED_BY(m_Lock) = 0.0f;

@@ -12,6 +12,10 @@
 
 #include "configdata/settings.h"
 
+class IPrintDc;
+class IPrintTarget;
+struct PrintFont;
+
 class CConfigSettings : public CSettings {
  public:
   CConfigSettings() = default;
@@ -33,6 +37,20 @@ class CConfigSettings : public CSettings {
   // Writes everything when modified. TRUE when every write succeeded; only
   // then is the modified flag cleared. Unmodified: nothing happens, TRUE.
   bool SaveAll();
+
+  // The printout of the document on the printer the dialog of `target`
+  // chooses (UI thread): kPrinted, or kPrintCancelled, kPrintNoDevice,
+  // kPrintAttachFailed, kPrintStartFailed, kPrintFirstPageFailed,
+  // kPrintPageFailed, kPrintEndFailed (print_dc.h). A failure before the
+  // first row prints nothing.
+  int PrintConfiguration(IPrintTarget& target);
+  // One page frame: rules, heading with date and page number, the date line
+  // at the bottom. Before the first page (page 0) on the page already
+  // started, else on a new page. `selected` is the font in use, which the
+  // rules are spaced by. Moves `y` below the frame and counts `page`. 0, or
+  // kPrintPageFailed when the new page cannot start.
+  int PrintPageFrame(IPrintDc& dc, const PrintFont& heading, const PrintFont& selected, int64_t& page,
+                     int& y);
 
   uint8_t m_bOnline = 0;
   uint8_t m_bWizardPending = 0;

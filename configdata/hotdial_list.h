@@ -19,6 +19,7 @@
 
 class CProfileStore;
 class IPrintDc;
+class IPrintTarget;
 
 #pragma pack(push, 1)
 struct HOTDIAL_ENTRY {
@@ -92,6 +93,10 @@ class CHotDialList {
   // The printout "Ausdruck Kurzwahlliste": TRUE when every page printed and
   // the document ended without error.
   bool Print(IPrintDc& dc);
+  // The print dialog of `target`, then Print on the printer it chose:
+  // kPrinted, kPrintCancelled, kPrintNoDevice, kPrintAttachFailed, or
+  // kPrintStartFailed when the printout failed (print_dc.h).
+  int Print(IPrintTarget& target);
   // One page (from 1): 0 more pages follow, 1 the last row is printed, 2 error.
   int PrintPage(IPrintDc& dc, int page);
 

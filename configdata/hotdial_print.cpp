@@ -1,8 +1,5 @@
 // The speed-dial printout: a title, page number and date, four columns
 // between two rules, and as many rows per page as fit above the bottom margin.
-#include <cstdio>
-#include <ctime>
-
 #include "configdata/hotdial_list.h"
 #include "configdata/print_dc.h"
 #include "platform/output.h"
@@ -31,6 +28,13 @@ bool CHotDialList::Print(IPrintDc& dc) {
   return result == 1 && ended;
 }
 
+int CHotDialList::Print(IPrintTarget& target) {
+  std::unique_ptr<IPrintDc> dc;
+  const int chosen = OpenPrinter(target, kTitle, dc);
+  if (chosen != kPrinted) return chosen;
+  return Print(*dc) ? kPrinted : kPrintStartFailed;
+}
+
 int CHotDialList::PrintPage(IPrintDc& dc, int page) {
   if (m_nPageWidth == 0) {
     m_nPageWidth = dc.PageWidth();
@@ -53,11 +57,7 @@ int CHotDialList::PrintPage(IPrintDc& dc, int page) {
   dc.Text(right, title_bottom + dc.TextHeight(small_pt, page_text), small_pt, IPrintDc::Align::kRight,
           page_text);
 
-  char date[64];
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::strftime(date, sizeof(date), "Stand: %d.%m.%Y um %H:%M Uhr", &local);
+  const std::string date = PrintDateLine();
   dc.Text(right, bottom + dc.TextHeight(small_pt, date), small_pt, IPrintDc::Align::kRight, date);
 
   const int heads_top = title_bottom - 100;

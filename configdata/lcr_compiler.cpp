@@ -1,12 +1,20 @@
 #include "configdata/lcr_compiler.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <iterator>
+#include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "configdata/lcr_dat_writer.h"
 
@@ -28,6 +36,31 @@ constexpr size_t kMaxPredialDigits = 21;
 const char* const kDefaultDeviceNames[] = {"Vrenn!Y-V", "V!Y-V2",       "V!Y-USB",   "ZEVRIN1", "ZEVRIN3",
                                            "V!Y-V3",    "ZEVRIN-BT_AP", "V!Y-BT_AP", "ZEVRIN4", "V!Y_LINUX"};
 
+// Character classes for the scanners: a table lookup instead of a chain of
+// compares per character.
+constexpr uint8_t kBlank = 1;      // ' ' '\t'
+constexpr uint8_t kLineSpace = 2;  // ' ' '\t' '\r' '\n', trimmed off a line's end
+constexpr std::array<uint8_t, 256> MakeClasses() {
+  std::array<uint8_t, 256> c{};
+  c[' '] = c['\t'] = kBlank | kLineSpace;
+  c['\r'] = c['\n'] = kLineSpace;
+  return c;
+}
+constexpr std::array<uint8_t, 256> kClass = MakeClasses();
+
+// The decimal number at d[p..] (at least one digit there), saturated at
+// 0xFFFFFFFF; p ends on the first non-digit. Nine digits cannot overflow, so
+// only a longer run takes the saturating loop.
+uint32_t ScanNumber(const unsigned char* d, size_t& p) {
+  const size_t start = p;
+  uint64_t v = 0;
+  for (unsigned c; (c = d[p] - 0u - '0') <= 9; ++p) v = v * 10 + c;
+  if (p - start <= 9) return static_cast<uint32_t>(v);
+  v = 0;
+  for (size_t q = start; q < p; ++q) v = std::min<uint64_t>(v * 10 + (d[q] - '0'), 0xFFFFFFFFull);
+  return static_cast<uint32_t>(v);
+}
+
 enum class Section { kIgnore, kProvider, kArea, kTime, kVersion, kName, kRestriction, kFlagsTimer, kEnd };
 
 struct Node {
@@ -37,12 +70,14 @@ struct Node {
 
 struct Provider {
   bool used = false;
-  std::string predial;  // for a predial of 11 or more digits the next slot is used too
+  // For a predial of 11 or more digits the next slot is used too.
+  uint8_t length = 0;
+  std::array<char, kMaxPredialDigits> predial{};
 };
 
 struct TimeRow {
   bool used = false;
-  std::array<uint32_t, kTimeValues> value{};
+  std::array<uint8_t, kTimeValues> value{};  // provider slots, at most 249
 };
 
 // One compile's working state.
@@ -50,11 +85,16 @@ class Compiler {
  public:
   explicit Compiler(std::ostream& messages) : messages_(messages) {}
 
-  int Run(const std::string& path, LcrCompileOutput* output);
+  // Reads, parses and builds the table; nothing is written.
+  int Compile(const std::string& path);
+  // Writes the update files; `output` gets the result.
+  int Write(LcrCompileOutput* output);
+  // Hands the result to `output` without writing.
+  void Keep(LcrCompileOutput* output);
 
  private:
   void Message(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  int HandleLine(std::string line);
+  int HandleLine(std::string_view line);
   int HandleStatement();
   int Area(size_t& pos);
   int ProviderStatement(size_t& pos);
@@ -65,7 +105,6 @@ class Compiler {
   void Version(size_t& pos);
   int CheckProviders();
   void Build();
-  int Write(LcrCompileOutput* output);
 
   // Statement scanning helpers.
   void SkipBlanks(size_t& pos) const;
@@ -78,7 +117,8 @@ class Compiler {
   std::string file_;
   int line_ = 0;
   Section section_ = Section::kIgnore;
-  std::string statement_;
+  std::string statement_;  // a statement spread over several lines, so far
+  std::string_view stmt_;  // the statement being handled
 
   std::array<Provider, kProviderSlots> providers_{};
   std::array<TimeRow, kAreas> time_{};
@@ -99,30 +139,35 @@ void Compiler::Message(const char* format, ...) {
   messages_ << text;
 }
 
+// Every statement handled ends with its ';', which is neither a blank nor a
+// digit: a scan that starts inside the statement stops there at the latest,
+// so only its start is checked against the end.
 void Compiler::SkipBlanks(size_t& pos) const {
-  while (pos < statement_.size() && (statement_[pos] == ' ' || statement_[pos] == '\t')) ++pos;
+  const char* d = stmt_.data();
+  size_t p = pos;
+  if (p >= stmt_.size()) return;
+  while (kClass[static_cast<unsigned char>(d[p])] & kBlank) ++p;
+  pos = p;
 }
 
 bool Compiler::AtDigit(size_t pos) const {
-  return pos < statement_.size() && statement_[pos] >= '0' && statement_[pos] <= '9';
+  return pos < stmt_.size() && static_cast<unsigned char>(stmt_[pos] - '0') <= 9;
 }
 
 bool Compiler::Number(size_t& pos, uint32_t& value) {
-  if (!AtDigit(pos)) return false;
-  uint64_t v = 0;
-  while (AtDigit(pos)) {
-    v = v * 10 + static_cast<uint64_t>(statement_[pos] - '0');
-    if (v > 0xFFFFFFFFull) v = 0xFFFFFFFFull;
-    ++pos;
-  }
-  value = static_cast<uint32_t>(v);
+  const auto* d = reinterpret_cast<const unsigned char*>(stmt_.data());
+  size_t p = pos;
+  if (p >= stmt_.size()) return false;
+  if (d[p] - 0u - '0' > 9) return false;
+  value = ScanNumber(d, p);
+  pos = p;
   return true;
 }
 
 std::string Compiler::Token(size_t& pos, size_t max_chars) {
   std::string token;
-  while (pos < statement_.size()) {
-    const char c = statement_[pos];
+  while (pos < stmt_.size()) {
+    const char c = stmt_[pos];
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';') break;
     if (token.size() < max_chars) token.push_back(c);
     ++pos;
@@ -130,13 +175,41 @@ std::string Compiler::Token(size_t& pos, size_t max_chars) {
   return token;
 }
 
-int Compiler::Run(const std::string& path, LcrCompileOutput* output) {
+// The whole file in one piece; false when it cannot be opened. A read error
+// keeps what was read before it, as a stream would.
+struct Text {
+  std::unique_ptr<char[]> bytes;  // not cleared before the read fills it
+  size_t size = 0;
+};
+
+bool ReadWhole(const std::string& path, Text& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  size_t room = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096;
+  text.bytes.reset(new char[room]);
+  text.size = 0;
+  for (;;) {
+    if (text.size == room) {
+      std::unique_ptr<char[]> bigger(new char[room * 2]);
+      std::memcpy(bigger.get(), text.bytes.get(), text.size);
+      text.bytes = std::move(bigger);
+      room *= 2;
+    }
+    const ssize_t n = ::read(fd, text.bytes.get() + text.size, room - text.size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.size += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return true;
+}
+
+int Compiler::Compile(const std::string& path) {
   file_ = path.substr(0, kMaxPathChars);
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) {
-    in.clear();
-    in.open(file_ + ".lcr", std::ios::binary);
-    if (!in) {
+  Text text;
+  if (!ReadWhole(file_, text)) {
+    if (!ReadWhole(file_ + ".lcr", text)) {
       Message("ERROR %s: does not exist!\n", file_.c_str());
       return kLcrNoInput;
     }
@@ -144,31 +217,30 @@ int Compiler::Run(const std::string& path, LcrCompileOutput* output) {
   }
   for (const char* name : kDefaultDeviceNames) device_names_.emplace_back(name);
 
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-
   // Lines are taken in pieces of at most 511 characters, each counted as a
   // line; a last piece without a line end is not used.
+  const std::string_view all(text.bytes.get(), text.size);
   size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = pos;
-    while (end < text.size() && end - pos < kLineChunk && text[end] != '\n') ++end;
+  while (pos < all.size()) {
+    const size_t span = std::min(all.size() - pos, kLineChunk);
+    const void* lf = std::memchr(all.data() + pos, '\n', span);
     // A full piece ends before a line end that follows it; that line end is
     // the next piece.
-    const bool has_newline = end < text.size() && end - pos < kLineChunk && text[end] == '\n';
-    if (has_newline) ++end;
-    if (!has_newline && end == text.size()) break;
+    const bool has_newline = lf != nullptr;
+    const size_t end =
+        has_newline ? static_cast<size_t>(static_cast<const char*>(lf) - all.data()) + 1 : pos + span;
+    if (!has_newline && end == all.size()) break;
     ++line_;
-    if (int rc = HandleLine(text.substr(pos, end - pos)); rc != kLcrOk) return rc;
+    if (int rc = HandleLine(all.substr(pos, end - pos)); rc != kLcrOk) return rc;
     pos = end;
   }
 
   if (int rc = CheckProviders(); rc != kLcrOk) return rc;
   Build();
-  return Write(output);
+  return kLcrOk;
 }
 
-int Compiler::HandleLine(std::string line) {
+int Compiler::HandleLine(std::string_view line) {
   if (section_ == Section::kEnd) return kLcrOk;
   if (line.empty() || line[0] == '#') return kLcrOk;
   if (line[0] == '[') {
@@ -197,13 +269,18 @@ int Compiler::HandleLine(std::string line) {
     if (section_ == Section::kName) device_names_.clear();
     return kLcrOk;
   }
-  while (!line.empty() &&
-         (line.back() == '\n' || line.back() == '\r' || line.back() == '\t' || line.back() == ' ')) {
-    line.pop_back();
+  while (!line.empty() && (kClass[static_cast<unsigned char>(line.back())] & kLineSpace))
+    line.remove_suffix(1);
+  // A statement on one line is handled where it lies; the blank that joins
+  // lines changes nothing, as every statement starts by skipping blanks.
+  if (statement_.empty() && !line.empty() && line.back() == ';') {
+    stmt_ = line;
+    return HandleStatement();
   }
   statement_ += ' ';
   statement_ += line;
   if (!statement_.empty() && statement_.back() == ';') {
+    stmt_ = statement_;
     const int rc = HandleStatement();
     statement_.clear();
     return rc;
@@ -217,7 +294,7 @@ int Compiler::HandleLine(std::string line) {
 
 int Compiler::HandleStatement() {
   if (section_ == Section::kIgnore) return kLcrOk;
-  if (statement_.find(';') != statement_.size() - 1) {
+  if (std::memchr(stmt_.data(), ';', stmt_.size()) != stmt_.data() + stmt_.size() - 1) {
     Message("ERROR %s,%d: line illegal (more then one ';' or char's after ';' on previous line)\n",
             file_.c_str(), line_);
     return kLcrSyntax;
@@ -253,12 +330,13 @@ int Compiler::HandleStatement() {
 }
 
 int Compiler::Area(size_t& pos) {
-  std::string number;
-  while (AtDigit(pos)) number.push_back(statement_[pos++]);
-  if (pos < statement_.size()) ++pos;  // the character after the number
+  const size_t start = pos;
+  while (AtDigit(pos)) ++pos;
+  const std::string_view number = stmt_.substr(start, pos - start);
+  if (pos < stmt_.size()) ++pos;  // the character after the number
   if (number.size() > kMaxAreaDigits) {
-    Message("ERROR %s,%d: [Area] number(%s) len(%i) > 20\n", file_.c_str(), line_, number.c_str(),
-            static_cast<int>(number.size()));
+    Message("ERROR %s,%d: [Area] number(%s) len(%i) > 20\n", file_.c_str(), line_,
+            std::string(number).c_str(), static_cast<int>(number.size()));
     return kLcrSyntax;
   }
   SkipBlanks(pos);
@@ -268,7 +346,10 @@ int Compiler::Area(size_t& pos) {
     Message("ERROR %s,%d: [Area] Area value=%d illegal\n", file_.c_str(), line_, static_cast<int>(area));
     return kLcrSyntax;
   }
-  if (tree_.empty()) tree_.emplace_back();
+  if (tree_.empty()) {
+    tree_.reserve(kMaxNodes);
+    tree_.emplace_back();
+  }
   size_t node = 0;
   for (char digit : number) {
     const int d = digit - '0';
@@ -285,11 +366,12 @@ int Compiler::Area(size_t& pos) {
   if (tree_[node].area == kNoArea) {
     tree_[node].area = static_cast<uint8_t>(area);
   } else if (tree_[node].area == area) {
-    Message("ERROR %s,%d: duplikate Entry for number (%s)\n", file_.c_str(), line_, number.c_str());
+    Message("ERROR %s,%d: duplikate Entry for number (%s)\n", file_.c_str(), line_,
+            std::string(number).c_str());
     return kLcrDuplicate;
   } else {
     Message("ERROR %s,%d: duplikate Entry for number (%s) with different Areas\n", file_.c_str(), line_,
-            number.c_str());
+            std::string(number).c_str());
     return kLcrDuplicate;
   }
   return kLcrOk;
@@ -311,8 +393,9 @@ int Compiler::ProviderStatement(size_t& pos) {
     return kLcrSyntax;
   }
   SkipBlanks(pos);
-  std::string predial;
-  while (AtDigit(pos)) predial.push_back(statement_[pos++]);
+  const size_t start = pos;
+  while (AtDigit(pos)) ++pos;
+  const std::string_view predial = stmt_.substr(start, pos - start);
   providers_[n].used = true;
   if (predial.size() > kSlotDigits) {
     if (n + 1 >= kProviderSlots || providers_[n + 1].used) {
@@ -328,7 +411,8 @@ int Compiler::ProviderStatement(size_t& pos) {
     }
     providers_[n + 1].used = true;
   }
-  providers_[n].predial = predial;
+  providers_[n].length = static_cast<uint8_t>(predial.size());
+  std::memcpy(providers_[n].predial.data(), predial.data(), predial.size());
   return kLcrOk;
 }
 
@@ -344,17 +428,22 @@ int Compiler::Time(size_t& pos) {
     Message("ERROR %s,%d: [Time] Area value=%d used twice\n", file_.c_str(), line_, static_cast<int>(area));
     return kLcrSyntax;
   }
-  for (size_t i = 0; i < kTimeValues; ++i) {
-    SkipBlanks(pos);
-    uint32_t value = 0;
-    if (!Number(pos, value)) break;
+  // The 48 values are most of an LCR file: scanned here in one loop, bounded
+  // by the statement's closing ';' as SkipBlanks and Number are.
+  const auto* d = reinterpret_cast<const unsigned char*>(stmt_.data());
+  size_t p = pos;
+  for (size_t i = 0; i < kTimeValues && p < stmt_.size(); ++i) {
+    while (kClass[d[p]] & kBlank) ++p;
+    if (d[p] - 0u - '0' > 9) break;
+    const uint32_t value = ScanNumber(d, p);
     if (value > 249) {
       Message("ERROR %s,%d: [Time] Provider value=%d illegal (position %d)\n", file_.c_str(), line_,
               static_cast<int>(value), static_cast<int>(i));
       return kLcrSyntax;
     }
-    row.value[i] = value;
+    row.value[i] = static_cast<uint8_t>(value);
   }
+  pos = p;
   row.used = true;
   return kLcrOk;
 }
@@ -413,9 +502,19 @@ void Compiler::Version(size_t& pos) {
 }
 
 int Compiler::CheckProviders() {
+  // Most nodes share a few areas: each row is checked once, and only a row
+  // that fails is looked at again, node by node, for the message.
+  std::array<uint8_t, 256> missing{};
+  for (size_t v = 0; v < kProviderSlots; ++v) missing[v] = providers_[v].used ? 0 : 1;
+  std::array<bool, kAreas> row_ok{};
+  for (size_t a = 0; a < kAreas; ++a) {
+    uint8_t any = 0;
+    for (uint8_t value : time_[a].value) any |= missing[value];
+    row_ok[a] = any == 0;
+  }
   for (size_t i = 0; i < tree_.size(); ++i) {
     const uint8_t area = tree_[i].area;
-    if (area >= kAreas || !time_[area].used) continue;
+    if (area >= kAreas || !time_[area].used || row_ok[area]) continue;
     for (size_t t = 0; t < kTimeValues; ++t) {
       const uint32_t value = time_[area].value[t];
       if (value < kProviderSlots && !providers_[value].used) {
@@ -433,27 +532,37 @@ void Compiler::Build() {
   table_.assign(kTreeOffset + kNodeBytes * tree_.size(), 0);
   table_[0] = 2;
   for (size_t slot = 0; slot < kProviderSlots; ++slot) {
-    const std::string& predial = providers_[slot].predial;
+    const Provider& provider = providers_[slot];
     // An unused slot, and the second slot of a long predial, keep their zeros
     // unless a long predial ran into them.
-    for (size_t k = 0; k < predial.size(); ++k) table_[kProviderOffset + slot * kSlotBytes + k] = predial[k];
-    if (predial.size() > kSlotDigits) ++slot;
+    std::memcpy(&table_[kProviderOffset + slot * kSlotBytes], provider.predial.data(), provider.length);
+    if (provider.length > kSlotDigits) ++slot;
   }
   for (size_t a = 0; a < kAreas; ++a) {
     table_[kFlagsTimerOffset + a] = static_cast<uint8_t>(flags_timer_[a]);
     table_[kRestrictionOffset + a] = static_cast<uint8_t>(restriction_[a]);
-    for (size_t t = 0; t < kTimeValues; ++t) {
-      table_[kTimeOffset + a * kTimeValues + t] = static_cast<uint8_t>(time_[a].value[t]);
-    }
+    std::memcpy(&table_[kTimeOffset + a * kTimeValues], time_[a].value.data(), kTimeValues);
   }
   for (size_t i = 0; i < tree_.size(); ++i) {
     uint8_t* node = &table_[kTreeOffset + kNodeBytes * i];
     node[0] = tree_[i].area;
-    for (int d = 0; d < 10; ++d) {
-      node[1 + 2 * d] = static_cast<uint8_t>(tree_[i].child[d] & 0xFF);
-      node[2 + 2 * d] = static_cast<uint8_t>(tree_[i].child[d] >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(node + 1, tree_[i].child.data(), 20);
+    } else {
+      for (int d = 0; d < 10; ++d) {
+        node[1 + 2 * d] = static_cast<uint8_t>(tree_[i].child[d] & 0xFF);
+        node[2 + 2 * d] = static_cast<uint8_t>(tree_[i].child[d] >> 8);
+      }
     }
   }
+}
+
+void Compiler::Keep(LcrCompileOutput* output) {
+  if (!output) return;
+  output->table = std::move(table_);
+  output->device_names = device_names_;
+  output->version = version_;
+  output->node_count = tree_.size();
 }
 
 int Compiler::Write(LcrCompileOutput* output) {
@@ -501,7 +610,15 @@ uint32_t LcrStartAddress(const std::string& device_name) {
 
 int LcrCompile(const std::string& path, std::ostream& messages, LcrCompileOutput* output) {
   Compiler compiler(messages);
-  return compiler.Run(path, output);
+  if (int rc = compiler.Compile(path); rc != kLcrOk) return rc;
+  return compiler.Write(output);
+}
+
+int LcrCompileTable(const std::string& path, std::ostream& messages, LcrCompileOutput* output) {
+  Compiler compiler(messages);
+  const int rc = compiler.Compile(path);
+  if (rc == kLcrOk) compiler.Keep(output);
+  return rc;
 }
 
 int LcrCompile(const std::string& path) {

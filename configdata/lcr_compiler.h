@@ -51,6 +51,9 @@ int LcrCompile(const std::string& path);
 // The same, with the messages going to `messages` and the result kept in
 // `output` (may be null).
 int LcrCompile(const std::string& path, std::ostream& messages, LcrCompileOutput* output);
+// Compiles only: the same checks, messages and table, but no update file is
+// written (`output->files` stays empty).
+int LcrCompileTable(const std::string& path, std::ostream& messages, LcrCompileOutput* output);
 
 // Start address of the table in the device for a device name.
 uint32_t LcrStartAddress(const std::string& device_name);

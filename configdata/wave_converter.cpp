@@ -1,10 +1,18 @@
 #include "configdata/wave_converter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "configdata/wave_code_table.h"
 #include "configdata/wave_decode.h"
@@ -49,25 +57,45 @@ uint32_t Le32(const uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-  out.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+// Extends `out` (the file's first out.size() bytes) up to `limit` bytes of
+// the file; `total` becomes the file's size. A pipe or special file, whose
+// size is not known ahead, is read whole at once. False when the file
+// cannot be opened or read.
+bool ReadFileTo(const std::string& path, size_t limit, std::vector<uint8_t>& out, size_t& total) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool ok = true;
+  if (regular) {
+    total = static_cast<size_t>(st.st_size);
+    limit = std::min(limit, total);
+  } else {
+    limit = SIZE_MAX;
+  }
+  constexpr size_t kPiece = 1 << 20;
   try {
-    // Read in pieces: the size of a pipe or special file is not known ahead.
-    constexpr size_t kPiece = 1 << 20;
-    for (;;) {
+    while (out.size() < limit) {
       const size_t at = out.size();
-      out.resize(at + kPiece);
-      in.read(reinterpret_cast<char*>(out.data() + at), kPiece);
-      out.resize(at + static_cast<size_t>(in.gcount()));
-      if (!in) break;
+      out.resize(std::min(limit, at + kPiece));
+      const ssize_t n = ::pread(fd, out.data() + at, out.size() - at, static_cast<off_t>(at));
+      if (n < 0 && errno == EINTR) {
+        out.resize(at);
+        continue;
+      }
+      out.resize(at + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
     }
   } catch (const std::exception&) {
     out.clear();
-    return false;
+    ok = false;
   }
-  return !in.bad();
+  ::close(fd);
+  if (!regular || out.size() < limit) total = out.size();  // the file ended early
+  return ok;
 }
 
 }  // namespace
@@ -75,9 +103,13 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
 CWaveConverter::CWaveConverter() = default;
 CWaveConverter::~CWaveConverter() = default;
 
+// Only the header is read first; the samples only as far as the output
+// takes them.
 bool CWaveConverter::ConvertDirect(const std::string& path, bool four_khz) {
   path_ = path;
-  if (!ReadWholeFile(path, file_) || file_.size() < kCanonicalHeader) {
+  file_.clear();
+  size_t total = 0;
+  if (!ReadFileTo(path, kCanonicalHeader, file_, total) || total < kCanonicalHeader) {
     file_.clear();
     return false;
   }
@@ -104,7 +136,9 @@ bool CWaveConverter::ConvertDirect(const std::string& path, bool four_khz) {
     file_.clear();
     return false;
   }
-  output_length_ = std::min(file_.size(), kWaveMaxOutput);
+  output_length_ = std::min(total, kWaveMaxOutput);
+  const size_t used = (output_length_ + out_step - 1) / out_step;  // samples the output takes
+  if (!ReadFileTo(path, kCanonicalHeader + used * in_step, file_, total)) file_.clear();
   output_.assign(output_length_, kWaveSilence);
   for (size_t i = 0; i * out_step < output_length_; ++i) {
     const size_t at = kCanonicalHeader + i * in_step;
@@ -120,8 +154,26 @@ bool CWaveConverter::InitAcm() {
   return true;
 }
 
+// The file's beginning; ConvertAcm reads on as far as the decoder will take
+// samples, so even a long file is read once and only in part.
 bool CWaveConverter::LoadFile(const std::string& path) {
-  return ReadWholeFile(path, file_) && !file_.empty();
+  load_path_ = path;
+  file_.clear();
+  file_size_ = 0;
+  return ReadFileTo(path, kFirstPiece, file_, file_size_) && !file_.empty();
+}
+
+void CWaveConverter::LoadDataFor(const WIOINFO& info) {
+  if (load_path_.empty() || file_.size() >= file_size_) return;
+  size_t need = file_size_;
+  const uint16_t tag = format_.wFormatTag;
+  // Formats with fixed-size frames: PCM, float, A-law, mu-law, extensible.
+  const bool fixed = tag == 1 || tag == 3 || tag == 6 || tag == 7 || tag == 0xFFFE;
+  if (fixed && format_.nBlockAlign > 0 && format_.nSamplesPerSec > 0) {
+    const size_t frames = WaveDecodeInputFrames(format_.nSamplesPerSec, kWaveMaxDecoded / 2) + 1;
+    need = std::min<size_t>(need, info.dwDataOffset + frames * format_.nBlockAlign);
+  }
+  if (!ReadFileTo(load_path_, need, file_, file_size_)) file_.clear();
 }
 
 int CWaveConverter::ConvertAcm(const std::string& path, bool four_khz) {
@@ -139,6 +191,7 @@ int CWaveConverter::ConvertAcm(const std::string& path, bool four_khz) {
     wioFileClose(&info, 0);
     return -1;
   }
+  LoadDataFor(info);
   std::vector<int16_t> samples;
   if (!DecodeWaveTo16kMono(info, file_, kWaveMaxDecoded / 2, samples)) {
     last_error_ = kWaveNotPossible;
@@ -176,21 +229,77 @@ void CWaveConverter::DcBlock(std::span<int16_t> samples) {
   }
 }
 
+// The filters below compute several outputs side by side, each with exactly
+// the operations and order of the one-output-at-a-time form (the delay line
+// read oldest first), so the results are the same to the bit; inputs are
+// split by their phase so that neighbouring outputs read neighbouring values.
+
+namespace {
+
+// The samples the delay line holds, oldest first, followed by `samples`.
+std::vector<int16_t> History(const int16_t (&delay)[128], unsigned pos, std::span<const int16_t> samples) {
+  std::vector<int16_t> ext(64 + samples.size());
+  std::copy(delay + pos, delay + pos + 64, ext.begin());
+  std::copy(samples.begin(), samples.end(), ext.begin() + 64);
+  return ext;
+}
+
+// Leaves the delay line as writing the last of `ext`'s `written` new samples
+// one by one would (each into both copies, advancing the position).
+void Replay(int16_t (&delay)[128], unsigned& pos, const std::vector<int16_t>& ext, size_t written) {
+  const size_t n = std::min<size_t>(written, 64);
+  unsigned p = static_cast<unsigned>((pos + written - n) % 64);
+  for (size_t i = 64 + written - n; i < 64 + written; ++i) {
+    delay[p] = delay[p + 64] = ext[i];
+    p = (p + 1) % 64;
+  }
+  pos = p;
+}
+
+// Output j of the 2:1 filter: taps over ext[2j + 2 ..], the running sum
+// truncated after each tap. even[m] = ext[2m], odd[m] = ext[2m + 1].
+int Sum8k(const std::vector<float>& even, const std::vector<float>& odd, size_t j) {
+  int sum = 0;
+  for (unsigned t = 0; t < 64; ++t) {
+    const float x = (t % 2 == 0 ? even : odd)[j + 1 + t / 2];
+    sum = static_cast<int>(static_cast<float>(sum) + x * Tap(kTaps8k, t));
+  }
+  return sum;
+}
+
+}  // namespace
+
 size_t CWaveConverter::DecimateTo8k(std::span<int16_t> samples) {
   DcBlock(samples);
   const size_t pairs = samples.size() / 2;
-  for (size_t j = 0; j < pairs; ++j) {
-    for (size_t k = 0; k < 2; ++k) {
-      delay_[delay_pos_] = delay_[delay_pos_ + 64] = samples[2 * j + k];
-      delay_pos_ = (delay_pos_ + 1) % 64;
-    }
-    int sum = 0;
-    for (unsigned t = 0; t < 64; ++t) {
-      sum = static_cast<int>(static_cast<float>(sum) +
-                             static_cast<float>(delay_[delay_pos_ + t]) * Tap(kTaps8k, t));
-    }
-    samples[j] = Clip(sum / 2.0);
+  const std::vector<int16_t> ext = History(delay_, delay_pos_, samples.first(pairs * 2));
+  std::vector<float> even(ext.size() / 2), odd(ext.size() / 2);
+  for (size_t m = 0; m < even.size(); ++m) {
+    even[m] = ext[2 * m];
+    odd[m] = ext[2 * m + 1];
   }
+  size_t j = 0;
+#if defined(__SSE2__)
+  // Eight chains of four outputs: each tap's convert-add-truncate waits for
+  // the one before, so enough chains run side by side to fill that wait.
+  constexpr size_t kChains = 8;
+  for (; j + 4 * kChains <= pairs; j += 4 * kChains) {
+    __m128i sum[kChains];
+    for (auto& v : sum) v = _mm_setzero_si128();
+    for (unsigned t = 0; t < 64; ++t) {
+      const float* x = (t % 2 == 0 ? even.data() : odd.data()) + j + 1 + t / 2;
+      const __m128 tap = _mm_set1_ps(Tap(kTaps8k, t));
+      for (size_t c = 0; c < kChains; ++c)
+        sum[c] =
+            _mm_cvttps_epi32(_mm_add_ps(_mm_cvtepi32_ps(sum[c]), _mm_mul_ps(_mm_loadu_ps(x + 4 * c), tap)));
+    }
+    alignas(16) int sums[4 * kChains];
+    for (size_t c = 0; c < kChains; ++c) _mm_store_si128(reinterpret_cast<__m128i*>(sums + 4 * c), sum[c]);
+    for (size_t o = 0; o < 4 * kChains; ++o) samples[j + o] = Clip(sums[o] / 2.0);
+  }
+#endif
+  for (; j < pairs; ++j) samples[j] = Clip(Sum8k(even, odd, j) / 2.0);
+  Replay(delay_, delay_pos_, ext, pairs * 2);
   return pairs * 2;
 }
 
@@ -201,14 +310,35 @@ size_t CWaveConverter::DecimateTo4k(std::span<int16_t> samples) {
   const double gain = peak > 0 ? 4096.0 / peak : 0.0;
   delay_pos_ = 0;
   const size_t groups = samples.size() / 4;
-  for (size_t j = 0; j < groups; ++j) {
-    for (size_t k = 0; k < 4; ++k) {
-      delay_[delay_pos_] = delay_[delay_pos_ + 64] = static_cast<int16_t>(samples[4 * j + k] * gain);
-      delay_pos_ = (delay_pos_ + 1) % 64;
+  std::vector<int16_t> scaled(groups * 4);
+  for (size_t i = 0; i < scaled.size(); ++i) scaled[i] = static_cast<int16_t>(samples[i] * gain);
+  const std::vector<int16_t> ext = History(delay_, delay_pos_, scaled);
+  // phase[r][m] = ext[4m + r]: output j reads phase[t % 4][j + 1 + t / 4].
+  std::vector<double> phase[4];
+  for (auto& ph : phase) ph.resize(ext.size() / 4);
+  for (size_t m = 0; m < ext.size() / 4; ++m)
+    for (size_t r = 0; r < 4; ++r) phase[r][m] = ext[4 * m + r];
+  size_t j = 0;
+#if defined(__SSE2__)
+  for (; j + 4 <= groups; j += 4) {
+    __m128d lo = _mm_setzero_pd(), hi = _mm_setzero_pd();
+    for (unsigned t = 0; t < 64; ++t) {
+      const double* x = phase[t % 4].data() + j + 1 + t / 4;
+      const __m128d tap = _mm_set1_pd(Tap(kTaps4k, t));
+      lo = _mm_add_pd(lo, _mm_mul_pd(_mm_loadu_pd(x), tap));
+      hi = _mm_add_pd(hi, _mm_mul_pd(_mm_loadu_pd(x + 2), tap));
     }
+    alignas(16) double sums[4];
+    _mm_store_pd(sums, lo);
+    _mm_store_pd(sums + 2, hi);
+    for (size_t o = 0; o < 4; ++o) samples[j + o] = Clip(sums[o] / static_cast<double>(0.1f));
+  }
+#endif
+  for (; j < groups; ++j) {
     double sum = 0;
-    for (unsigned t = 0; t < 64; ++t) sum += delay_[delay_pos_ + t] * Tap(kTaps4k, t);
+    for (unsigned t = 0; t < 64; ++t) sum += phase[t % 4][j + 1 + t / 4] * Tap(kTaps4k, t);
     samples[j] = Clip(sum / static_cast<double>(0.1f));
   }
+  Replay(delay_, delay_pos_, ext, groups * 4);
   return groups * 2;
 }

@@ -33,7 +33,8 @@ class CWaveConverter {
   bool ConvertDirect(const std::string& path, bool four_khz);
   // True when the decoding path is available.
   bool InitAcm();
-  // Loads the whole file; true when bytes were read.
+  // Loads the file (its beginning now, the rest as far as the conversion
+  // takes samples); true when bytes were read.
   bool LoadFile(const std::string& path);
   // Converts the loaded file: the output length, 0 when the file cannot be
   // read or decoded, -1 when it has no "data" chunk.
@@ -56,7 +57,9 @@ class CWaveConverter {
  private:
   std::string path_;
   std::string second_path_;
-  std::vector<uint8_t> file_;  // the loaded WAV file
+  std::string load_path_;
+  std::vector<uint8_t> file_;  // the loaded WAV file, from its start
+  size_t file_size_ = 0;
   size_t output_length_ = 0;
   std::vector<uint8_t> output_;  // the coded samples
   uint32_t last_error_ = 0;
@@ -65,4 +68,8 @@ class CWaveConverter {
   float dc_y_ = 0.0f;        // previous output
   int16_t delay_[128] = {};  // 64 taps kept twice, read without wrapping
   unsigned delay_pos_ = 0;
+
+  static constexpr size_t kFirstPiece = 1 << 16;
+  // Reads on in the loaded file as far as decoding `info`'s data can go.
+  void LoadDataFor(const WIOINFO& info);
 };

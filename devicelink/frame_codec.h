@@ -54,7 +54,7 @@ class CFrameCodec {
   void BuildCrcTable();
   bool ClaimChannel(int channel);
   void ReleaseChannel(int channel);
-  Channel* GetChannel(int channel);
+  Channel* GetChannel(int channel) { return channel == 0 && channel_.claimed ? &channel_ : nullptr; }
 
   static void CrcInit(uint32_t& crc) { crc = 0xFFFF; }
   void CrcUpdate(uint32_t& crc, uint8_t byte) const {
@@ -86,11 +86,22 @@ class CFrameCodec {
   // message length; kDecodeNothing; or kDecodeBadFrame when a frame was
   // dropped. `length` is 0 unless the result is kDecodeMessage.
   uint32_t DecodeByte(int channel, uint8_t byte, const uint8_t** message, uint32_t* length);
+  // Feeds up to `size` received bytes and stops after the first one that
+  // completes a message or drops a frame; `*used` is the number taken. The
+  // results and the state left behind are those of DecodeByte on each byte in
+  // turn, so the two may be mixed; runs of plain bytes are copied and checked
+  // a word at a time.
+  uint32_t DecodeBytes(int channel, const uint8_t* data, size_t size, size_t* used, const uint8_t** message,
+                       uint32_t* length);
 
  private:
   static bool NeedsEscape(uint8_t b) { return b == 0x7E || b == 0x7D || b == 0x11 || b == 0x13; }
   uint32_t EncodeLocked(Channel& ch, const uint8_t* message, uint32_t length);
   uint32_t DataByte(Channel& ch, uint8_t byte);
+  uint32_t DataRun(Channel& ch, const uint8_t* data, size_t n, size_t& taken);
+  uint32_t EndOfFrame(Channel& ch, const uint8_t** message, uint32_t* length);
+  // The crc steps over `length` bytes, eight at a time.
+  uint32_t CrcBlock(uint32_t crc, const uint8_t* data, size_t length) const;
 
   Channel channel_{};
   uint16_t table_[256]{};

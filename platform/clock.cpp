@@ -14,6 +14,10 @@ void Clock::SetDefault(Clock* clock) {
   g_clock.store(clock ? clock : &g_real_clock, std::memory_order_release);
 }
 
+std::time_t Clock::WallTime() const {
+  return std::time(nullptr);
+}
+
 Clock::TimePoint RealClock::Now() const {
   return std::chrono::duration_cast<TimePoint>(std::chrono::steady_clock::now().time_since_epoch());
 }
@@ -34,12 +38,21 @@ void VirtualClock::AdvanceTo(TimePoint t) {
   }
 }
 
+std::time_t VirtualClock::WallTime() const {
+  const long long ms = wall_offset_ms_.load() + now_.load();
+  return static_cast<std::time_t>(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
+}
+
+void VirtualClock::SetWallTime(std::time_t t) {
+  wall_offset_ms_ = static_cast<long long>(t) * 1000 - now_.load();
+}
+
 void VirtualClock::Sleep(Duration d) {
   if (d.count() > 0) now_ += d.count();
 }
 
-bool VirtualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, TimePoint deadline,
-                             const std::function<bool()>& done) {
+bool VirtualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                             TimePoint deadline, const std::function<bool()>& done) {
   if (done()) return true;
   if (grace_.count() > 0 && cv.wait_for(lock, grace_, done)) return true;
   AdvanceTo(deadline);

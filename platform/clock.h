@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <functional>
 #include <mutex>
 
@@ -24,6 +25,9 @@ class Clock {
 
   virtual TimePoint Now() const = 0;
   virtual void Sleep(Duration d) = 0;
+  // The calendar time that dates and times shown or printed use, in seconds
+  // since 1970 (UTC). Unlike Now it has a meaning of its own.
+  virtual std::time_t WallTime() const;
 
   // Waits on `cv` (with `lock` held on entry and exit) until `done()` is true or
   // `deadline` has passed. Returns done()'s last value. Spurious wake-ups are
@@ -62,6 +66,9 @@ class VirtualClock final : public Clock {
 
   TimePoint Now() const override { return TimePoint(now_.load()); }
   void Sleep(Duration d) override;
+  // The wall time set last (0 until then) plus the virtual time passed since.
+  std::time_t WallTime() const override;
+  void SetWallTime(std::time_t t);
   bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, TimePoint deadline,
                  const std::function<bool()>& done) override;
 
@@ -72,6 +79,8 @@ class VirtualClock final : public Clock {
   void AdvanceTo(TimePoint t);
 
   std::atomic<long long> now_{0};
+  // Wall time minus virtual time, in milliseconds.
+  std::atomic<long long> wall_offset_ms_{0};
   std::chrono::milliseconds grace_;
 };
 

@@ -128,6 +128,11 @@ class QtDialogs final : public IDialogs {
   PrintChoice PrintDialog(const PrintDialogRequest& request, QPrinter& printer) override {
     printer.setDocName(request.document_name);
     QPrintDialog dialog(&printer, request.owner);
+    if ((request.flags & PD_NOSELECTION) != 0) dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    if ((request.flags & PD_NOPAGENUMS) != 0) {
+      dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+      dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    }
     if (dialog.exec() != QDialog::Accepted) return PrintChoice::kCancelled;
     return printer.outputFormat() == QPrinter::PdfFormat ? PrintChoice::kPdfFile : PrintChoice::kPrinter;
   }

@@ -66,9 +66,20 @@ enum class PrintChoice {
   kPrinter,  // a printer of the system
 };
 
+// Print dialog flags.
+enum : unsigned {
+  PD_NOSELECTION = 0x4,
+  PD_NOPAGENUMS = 0x8,
+  PD_USEDEVMODECOPIESANDCOLLATE = 0x40000,
+  PD_HIDEPRINTTOFILE = 0x100000,
+};
+
 struct PrintDialogRequest {
   QWidget* owner = nullptr;
   QString document_name;
+  // PD_*. The PDF file stays offered with PD_HIDEPRINTTOFILE: it is how a
+  // printout is kept as a file here.
+  unsigned flags = 0;
 };
 
 class IDialogs {

@@ -70,10 +70,12 @@ bool DeviceChannel::Chance(int percent) {
 }
 
 void DeviceChannel::OnBytes(const uint8_t* data, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
+  for (size_t i = 0; i < size;) {
     const uint8_t* message = nullptr;
     uint32_t length = 0;
-    uint32_t r = codec_.DecodeByte(0, data[i], &message, &length);
+    size_t used = 0;
+    uint32_t r = codec_.DecodeBytes(0, data + i, size - i, &used, &message, &length);
+    i += used;
     if (r == CFrameCodec::kDecodeBadFrame) {
       ++counters_.bad_frames_in;
       continue;

@@ -1,14 +1,17 @@
 // Compiling the largest LCR file the device takes (400 areas in 412 tree
-// nodes, all 240 provider slots, 64 time rows)
-// beside reading the same file, which is the floor for any compile.
+// nodes, all 240 provider slots, 64 time rows) beside reading the same file
+// with open/read/close, which is the floor for any compile. The compile is
+// measured alone (no update file written) and with its ten update files.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "configdata/lcr_compiler.h"
 
@@ -52,29 +55,49 @@ const std::string& LargeLcrPath() {
 
 constexpr int kAreasInFile = 400;
 
-void BM_ReadFile(benchmark::State& state) {
-  const std::string& path = LargeLcrPath();
-  for (auto _ : state) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    benchmark::DoNotOptimize(text);
-  }
+void SetCounters(benchmark::State& state) {
   state.counters["time_per_area"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kAreasInFile,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ReadFile(benchmark::State& state) {
+  const std::string& path = LargeLcrPath();
+  std::vector<char> buffer(1 << 16);
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ssize_t got = 0;
+    for (ssize_t n; (n = ::read(fd, buffer.data() + got, buffer.size() - static_cast<size_t>(got))) > 0;)
+      got += n;
+    ::close(fd);
+    if (got <= 0) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+  SetCounters(state);
 }
 BENCHMARK(BM_ReadFile)->Unit(benchmark::kMicrosecond);
 
 void BM_Compile(benchmark::State& state) {
   const std::string& path = LargeLcrPath();
+  std::ostringstream messages;
+  for (auto _ : state) {
+    LcrCompileOutput out;
+    if (LcrCompileTable(path, messages, &out) != kLcrOk) state.SkipWithError(messages.str().c_str());
+    benchmark::DoNotOptimize(out.table.data());
+  }
+  SetCounters(state);
+}
+BENCHMARK(BM_Compile)->Unit(benchmark::kMicrosecond);
+
+void BM_CompileAndWrite(benchmark::State& state) {
+  const std::string& path = LargeLcrPath();
   for (auto _ : state) {
     std::ostringstream messages;
     if (LcrCompile(path, messages, nullptr) != kLcrOk) state.SkipWithError(messages.str().c_str());
   }
-  state.counters["time_per_area"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kAreasInFile,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  SetCounters(state);
 }
-BENCHMARK(BM_Compile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompileAndWrite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Music-on-hold conversion of a 60-second 44.1 kHz stereo WAV file, beside
-// sox converting the same file to 8 kHz A-law in the same run.
+// sox doing the same work (the first 8.192 s to A-law at the image's rate) in
+// the same run.
 //
 // Counters: "x_realtime" is seconds of input audio handled per second of
-// wall time. The converter keeps only the first 8.192 s (its output limit),
-// so its figure counts 8.192 s per conversion; "file_x_realtime" counts the
-// whole 60-second file for both, i.e. how fast the user's request completes.
+// wall time (8.192 s per conversion: what the image holds); "file_x_realtime"
+// counts the whole 60-second file, i.e. how fast the user's request completes.
 #include "configdata/wave_converter.h"
 
 #include <benchmark/benchmark.h>
@@ -77,20 +77,26 @@ BENCHMARK(BM_ConvertToMusicOnHold)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Baseline: sox converting the whole file to 8 kHz A-law.
-void BM_SoxToAlaw8k(benchmark::State& state) {
+// Baseline: sox doing the same work, 8.192 s of the file converted to A-law
+// at the image's rate (4000 per second for the four_khz image).
+void BM_SoxSameWork(benchmark::State& state) {
   const Input& in = TheInput();
   if (!in.ok) {
     state.SkipWithError("sox could not make the input");
     return;
   }
-  const std::string cmd = "sox '" + in.wav.string() + "' -r 8000 -c 1 -e a-law '" +
-                          (in.dir / "alaw.wav").string() + "' 2>/dev/null";
+  const std::string cmd = "sox '" + in.wav.string() + "' -r " + std::to_string(state.range(0)) +
+                          " -c 1 -e a-law '" + (in.dir / "out.raw").string() + "' trim 0 8.192 2>/dev/null";
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("sox failed");
   }
-  SetCounters(state, kFileSeconds);
+  SetCounters(state, kKeptSeconds);
 }
-BENCHMARK(BM_SoxToAlaw8k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoxSameWork)
+    ->Arg(8000)
+    ->Arg(4000)
+    ->ArgName("rate")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Appending and reading back 100 000 charge rows through the table layer,
 // beside the same fixed-width records written with plain fwrite and read with
-// fread (the physical floor), both with one sync at the end and with a sync
-// after every row (what each device record costs).
+// fread (the physical floor), both with one sync at the end; and durable
+// appends (a sync after every row, what each device record costs) of 1000
+// rows, beside fwrite + fdatasync per row.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,48 +13,29 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/dbase/d4.h"
 
 namespace {
 
 constexpr int kRows = 100000;
+constexpr int kDurableRows = 1000;
 const Field4Info kFields[] = {{"DATUM", 'C', 16, 0}, {"SLOT", 'N', 1, 0}, {"NUMMER", 'C', 30, 0},
                               {"DAUER", 'N', 6, 0},  {"EINH", 'N', 6, 0}, {"MSN", 'C', 32, 0},
                               {nullptr, 0, 0, 0}};
 const Tag4Info kTags[] = {{"T_DATE", "DATUM", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
-constexpr size_t kRecordLen = 1 + 16 + 1 + 30 + 6 + 6 + 32;
-
-// The folder's name stays valid until the exit handler has removed it.
-char gFolder[64] = "/tmp/bench-dbase-XXXXXX";
+constexpr size_t kRecordLen = bench::kChargeRecordLen;
 
 std::string Folder() {
-  static const bool made = [] {
-    if (::mkdtemp(gFolder) == nullptr) std::abort();
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(gFolder, ec);
-    });
-    return true;
-  }();
-  (void)made;
-  return gFolder;
+  return bench::Folder();
 }
 
-// The fixed-width record of row i, as the table stores it.
 void MakeRecord(int i, char* rec) {
-  std::memset(rec, ' ', kRecordLen);
-  char datum[17];
-  std::snprintf(datum, sizeof datum, "2004/%02d/%02d %02d/%02d", i / 8640 % 12 + 1, i / 288 % 28 + 1,
-                i / 12 % 24, i % 12 * 5);
-  std::memcpy(rec + 1, datum, 16);
-  rec[17] = static_cast<char>('0' + i % 4);
-  std::memcpy(rec + 18, "0301234567", 10);
-  c4ltoa45(i % 3600, rec + 48, 6);
-  c4ltoa45(i % 50, rec + 54, 6);
-  std::memcpy(rec + 60, "4711", 4);
+  bench::MakeChargeRecord(i, rec);
 }
 
 void RunTable(benchmark::State& state, bool sync_each) {
+  const int rows_wanted = sync_each ? kDurableRows : kRows;
   const std::string path = Folder() + "/Charges.dbf";
   for (auto _ : state) {
     std::filesystem::remove(path);
@@ -71,7 +53,7 @@ void RunTable(benchmark::State& state, bool sync_each) {
     d = d4open(&code, path.c_str());
     d4tagSelect(d, i4tag(i4open(d, nullptr), "T_DATE"));
     char rec[kRecordLen];
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rows_wanted; ++i) {
       MakeRecord(i, rec);
       d4appendStart(d, 0);
       std::memcpy(f4ptr(d4field(d, "DATUM")), rec + 1, kRecordLen - 1);
@@ -87,18 +69,20 @@ void RunTable(benchmark::State& state, bool sync_each) {
     Field4* dauer = d4field(d, "DAUER");
     for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1), ++rows) sum += f4int(dauer);
     benchmark::DoNotOptimize(sum);
-    if (rows != kRows) state.SkipWithError("rows lost");
+    if (rows != rows_wanted) state.SkipWithError("rows lost");
     d4close(d);
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * rows_wanted);
+  state.counters["rows"] = rows_wanted;
 }
 
 void RunFloor(benchmark::State& state, bool sync_each) {
+  const int rows_wanted = sync_each ? kDurableRows : kRows;
   const std::string path = Folder() + "/floor.dat";
   for (auto _ : state) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     char rec[kRecordLen];
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rows_wanted; ++i) {
       MakeRecord(i, rec);
       std::fwrite(rec, 1, kRecordLen, f);
       if (sync_each) {
@@ -117,9 +101,10 @@ void RunFloor(benchmark::State& state, bool sync_each) {
     }
     benchmark::DoNotOptimize(sum);
     std::fclose(f);
-    if (rows != kRows) state.SkipWithError("rows lost");
+    if (rows != rows_wanted) state.SkipWithError("rows lost");
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * rows_wanted);
+  state.counters["rows"] = rows_wanted;
 }
 
 void BM_TableAppendRead(benchmark::State& state) {
@@ -135,9 +120,10 @@ void BM_FloorFwriteSyncEachFread(benchmark::State& state) {
   RunFloor(state, true);
 }
 
-BENCHMARK(BM_TableAppendRead)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FloorFwriteFread)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TableAppendFlushEachRead)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_FloorFwriteSyncEachFread)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Wall time: the syncs wait for the disk.
+BENCHMARK(BM_TableAppendRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FloorFwriteFread)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TableAppendFlushEachRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FloorFwriteSyncEachFread)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

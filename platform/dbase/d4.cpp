@@ -47,6 +47,10 @@ struct Data4 {
   std::vector<char> record;
   uint32_t recno = 0;   // 0 = not positioned; count + 1 = past the end
   std::string cur_key;  // key of the current row in the selected tag
+  // Where the current row is in the selected tag, while the tree has not
+  // changed since: a skip then steps on without searching for the row.
+  MdxTag::Cursor cursor;
+  bool cursor_ok = false;
   bool appending = false;
 };
 
@@ -91,20 +95,36 @@ Data4* Wrap(Code4* code, std::unique_ptr<Data4> d) {
 }
 
 void SetEof(Data4* d) {
+  d->cursor_ok = false;
   d->recno = d->dbf.record_count() + 1;
   d->record.assign(d->dbf.record_len(), ' ');
   d->cur_key.clear();
 }
 
 int ReadRow(Data4* d, uint32_t recno) {
+  d->cursor_ok = false;
   int rc = d->dbf.ReadRecord(recno, d->record);
   if (rc != db::kOk) {
     SetEof(d);
     return rc == db::kEof ? db::kEof : Fail(d->code, rc);
   }
   d->recno = recno;
-  d->cur_key = d->selected != nullptr ? d->selected->tag->KeyOf(d->record) : std::string();
+  if (d->selected != nullptr) {
+    d->selected->tag->KeyInto(d->record, d->cur_key);
+  } else {
+    d->cur_key.clear();
+  }
   return db::kOk;
+}
+
+// ReadRow for the entry at `c` of the selected tag, keeping `c` as the place.
+int ReadAt(Data4* d, const MdxTag::Cursor& c) {
+  const int rc = ReadRow(d, d->selected->tag->RecnoAt(c));
+  if (rc == db::kOk) {
+    d->cursor = c;
+    d->cursor_ok = true;
+  }
+  return rc;
 }
 
 std::vector<MdxTagDef> DefsOf(const Tag4Info* tags) {
@@ -133,6 +153,7 @@ Index4* OpenIndex(Data4* d, int& rc) {
     index->tags.push_back(std::move(tag));
   }
   d->selected = nullptr;
+  d->cursor_ok = false;
   d->index = std::move(index);
   return d->index.get();
 }
@@ -212,6 +233,7 @@ Index4* i4create(Data4* d, const char*, const Tag4Info* tags) {
   if (d == nullptr) return nullptr;
   std::vector<MdxTagDef> defs = DefsOf(tags);
   d->selected = nullptr;
+  d->cursor_ok = false;
   d->index.reset();
   int rc = MdxFile::Create(d->mdx_path, d->dbf, defs);
   std::vector<int> tagged;
@@ -248,6 +270,7 @@ void d4tagSelect(Data4* d, Tag4* tag) {
   // Only a tag of the open index counts; one of an index since replaced is
   // never dereferenced.
   d->selected = nullptr;
+  d->cursor_ok = false;
   if (tag != nullptr && d->index != nullptr)
     for (const auto& t : d->index->tags)
       if (t.get() == tag) d->selected = tag;
@@ -264,6 +287,7 @@ Field4* d4field(Data4* d, const char* name) {
 int d4top(Data4* d) {
   if (d == nullptr) return -1;
   d->appending = false;
+  d->dbf.DropCache();  // a scan starts from what the file holds now
   if (d->selected != nullptr) {
     const MdxTag* t = d->selected->tag;
     MdxTag::Cursor c;
@@ -271,7 +295,7 @@ int d4top(Data4* d) {
       SetEof(d);
       return db::kEof;
     }
-    return ReadRow(d, t->RecnoAt(c));
+    return ReadAt(d, c);
   }
   if (d->dbf.record_count() == 0) {
     SetEof(d);
@@ -290,12 +314,13 @@ int d4skip(Data4* d, long n) {
   }
   if (d->selected != nullptr) {
     const MdxTag* t = d->selected->tag;
-    MdxTag::Cursor c;
-    if (!t->Seek(d->cur_key, d->recno, c) || !t->Step(c, n)) {
+    MdxTag::Cursor c = d->cursor;
+    const bool placed = d->cursor_ok && t->RecnoAt(c) == d->recno;
+    if (!(placed || t->Seek(d->cur_key, d->recno, c)) || !t->Step(c, n)) {
       SetEof(d);
       return db::kEof;
     }
-    return ReadRow(d, t->RecnoAt(c));
+    return ReadAt(d, c);
   }
   long next = static_cast<long>(d->recno) + n;
   if (next < 1 || next > static_cast<long>(count)) {
@@ -348,9 +373,11 @@ int d4append(Data4* d) {
   if (d == nullptr) return -1;
   if (!d->appending) return Fail(d->code, db::kErrWrite);
   d->appending = false;
+  d->cursor_ok = false;  // the tree changes
   uint32_t recno = 0;
   int rc = d->dbf.Append(d->record, recno);
   if (rc != db::kOk) return Fail(d->code, rc);
+  // The index takes the row in memory; its blocks are written at the flush.
   // A failed index write leaves the row in the table; the index no longer
   // matches and is rebuilt on the next open.
   if (d->index != nullptr) rc = d->index->mdx.Insert(d->record, recno);
@@ -363,7 +390,9 @@ int d4flush(Data4* d) {
   if (d == nullptr) return -1;
   // The index blocks are written but not synced: an index that a crash left
   // behind the table fails the check on open and is rebuilt from the rows.
-  int rc = d->dbf.Sync();
+  int rc = d->index != nullptr ? d->index->mdx.WriteDirty() : db::kOk;
+  const int sync = d->dbf.Sync();
+  if (rc == db::kOk) rc = sync;
   return rc == db::kOk ? db::kOk : Fail(d->code, rc);
 }
 
@@ -438,6 +467,7 @@ int d4pack(Data4* d) {
     }
   }
   d->selected = nullptr;
+  d->cursor_ok = false;
   d->index.reset();
   int rc = d->dbf.Pack();
   if (rc != db::kOk) return Fail(d->code, rc);
@@ -453,6 +483,14 @@ int d4pack(Data4* d) {
 
 int d4close(Data4* d) {
   if (d == nullptr) return -1;
+  // Rows and index blocks still pending are written now; a failure there is
+  // the close's result.
+  int rc = d->dbf.WritePending();
+  if (d->index != nullptr) {
+    const int index_rc = d->index->mdx.WriteDirty();
+    if (rc == db::kOk) rc = index_rc;
+  }
+  Code4* code = d->code;
   delete d;
-  return db::kOk;
+  return rc == db::kOk ? db::kOk : Fail(code, rc);
 }

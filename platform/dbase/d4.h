@@ -98,6 +98,8 @@ int d4deleted(Data4* data);
 // Blanks the record buffer for a new row; assign the fields through f4ptr.
 int d4appendStart(Data4* data, int use_memo_entries);
 // Writes the new row at the end and into the index; it becomes the current row.
+// Rows and index blocks are collected and written together at the flush (or
+// the next other call on the table), so a write failure may show there.
 int d4append(Data4* data);
 // The appended rows are on the disk when this returns 0 (synced).
 int d4flush(Data4* data);
@@ -120,4 +122,5 @@ int d4unlock(Data4* data);
 // Removes the deleted rows (the table is rewritten beside itself and renamed)
 // and rebuilds the open index.
 int d4pack(Data4* data);
+// Writes what is still pending and closes; the table is gone either way.
 int d4close(Data4* data);

@@ -66,6 +66,7 @@ DbfFile::~DbfFile() {
 }
 
 void DbfFile::Close() {
+  if (fd_ >= 0) WritePending();
   if (fd_ >= 0) {
     ::flock(fd_, LOCK_UN);
     ::close(fd_);
@@ -74,6 +75,7 @@ void DbfFile::Close() {
   fields_.clear();
   header_.clear();
   record_count_ = 0;
+  cache_rows_ = 0;
 }
 
 int DbfFile::Open(const std::string& path, bool exclusive) {
@@ -176,6 +178,8 @@ int DbfFile::FindField(const std::string& name) const {
 
 int DbfFile::RefreshCount() {
   if (fd_ < 0) return kErrRead;
+  cache_rows_ = 0;
+  if (int rc = WritePending(); rc != kOk) return rc;
   uint8_t b[4];
   if (!ReadAllAt(fd_, b, 4, dbf::kOffRecCount)) return kErrRead;
   struct stat st {};
@@ -189,8 +193,26 @@ int DbfFile::RefreshCount() {
 int DbfFile::ReadRecord(uint32_t recno, std::vector<char>& out) const {
   if (fd_ < 0 || recno < 1 || recno > record_count_) return kEof;
   out.resize(record_len_);
-  uint64_t at = header_len_ + static_cast<uint64_t>(recno - 1) * record_len_;
-  return ReadAllAt(fd_, out.data(), record_len_, at) ? kOk : kErrRead;
+  if (!pending_.empty() && recno >= pending_first_) {
+    std::memcpy(out.data(), pending_.data() + static_cast<size_t>(recno - pending_first_) * record_len_,
+                record_len_);
+    return kOk;
+  }
+  if (recno < cache_first_ || recno >= cache_first_ + cache_rows_) {
+    // The window starts at the row asked for: scans in either order of the
+    // record numbers mostly run forward.
+    const uint32_t rows = static_cast<uint32_t>(
+        std::min<uint64_t>(std::max<size_t>(1, kCacheBytes / record_len_), record_count_ - recno + 1));
+    cache_.resize(static_cast<size_t>(rows) * record_len_);
+    cache_rows_ = 0;
+    uint64_t at = header_len_ + static_cast<uint64_t>(recno - 1) * record_len_;
+    if (!ReadAllAt(fd_, cache_.data(), cache_.size(), at)) return kErrRead;
+    cache_first_ = recno;
+    cache_rows_ = rows;
+  }
+  std::memcpy(out.data(), cache_.data() + static_cast<size_t>(recno - cache_first_) * record_len_,
+              record_len_);
+  return kOk;
 }
 
 int DbfFile::LockAppend(bool lock) {
@@ -217,29 +239,38 @@ int DbfFile::WriteHeaderCount() {
 
 int DbfFile::Append(const std::vector<char>& record, uint32_t& recno) {
   if (fd_ < 0 || record.size() != record_len_) return kErrWrite;
-  int rc = LockAppend(true);
-  if (rc != kOk) return rc;
-  // Another process may have appended since; its header count is the truth,
-  // as far as the file holds the rows (a damaged header must not place the
-  // new row far behind the end of the file).
-  if (!exclusive_) {
-    const uint32_t known = record_count_;
-    rc = RefreshCount();
-    record_count_ = std::max(known, record_count_);
-  }
-  if (rc == kOk) {
-    uint64_t at = header_len_ + static_cast<uint64_t>(record_count_) * record_len_;
-    std::vector<char> bytes(record);
-    bytes.push_back(static_cast<char>(dbf::kFileEnd));
-    if (!WriteAllAt(fd_, bytes.data(), bytes.size(), at)) {
-      rc = kErrWrite;
-    } else {
-      ++record_count_;
-      rc = WriteHeaderCount();
-      if (rc != kOk) --record_count_;
-      recno = record_count_;
+  if (pending_.empty()) {
+    int rc = LockAppend(true);
+    if (rc != kOk) return rc;
+    // Another process may have appended since; its header count is the truth,
+    // as far as the file holds the rows (a damaged header must not place the
+    // new row far behind the end of the file).
+    if (!exclusive_) {
+      const uint32_t known = record_count_;
+      rc = RefreshCount();
+      record_count_ = std::max(known, record_count_);
+      if (rc != kOk) {
+        LockAppend(false);
+        return rc;
+      }
     }
+    pending_first_ = record_count_ + 1;
   }
+  pending_.insert(pending_.end(), record.begin(), record.end());
+  ++record_count_;
+  recno = record_count_;
+  return pending_.size() >= kCacheBytes ? WritePending() : kOk;
+}
+
+int DbfFile::WritePending() {
+  if (pending_.empty()) return kOk;
+  const uint32_t first = pending_first_;
+  uint64_t at = header_len_ + static_cast<uint64_t>(first - 1) * record_len_;
+  pending_.push_back(static_cast<char>(dbf::kFileEnd));
+  int rc = WriteAllAt(fd_, pending_.data(), pending_.size(), at) ? WriteHeaderCount() : kErrWrite;
+  // Rows that did not reach the file are not counted.
+  if (rc != kOk) record_count_ = first - 1;
+  pending_.clear();
   LockAppend(false);
   return rc;
 }
@@ -247,12 +278,15 @@ int DbfFile::Append(const std::vector<char>& record, uint32_t& recno) {
 int DbfFile::SetDeleted(uint32_t recno, bool deleted) {
   if (fd_ < 0 || recno < 1 || recno > record_count_) return kEof;
   char flag = deleted ? dbf::kRowDeleted : dbf::kRowValid;
+  cache_rows_ = 0;
+  if (int rc = WritePending(); rc != kOk) return rc;
   uint64_t at = header_len_ + static_cast<uint64_t>(recno - 1) * record_len_;
   return WriteAllAt(fd_, &flag, 1, at) ? kOk : kErrWrite;
 }
 
 int DbfFile::SetMdxFlags(bool on, const std::vector<int>& tagged_fields) {
   if (fd_ < 0) return kErrWrite;
+  if (int rc = WritePending(); rc != kOk) return rc;
   uint8_t flag = on ? 1 : 0;
   if (!WriteAllAt(fd_, &flag, 1, dbf::kOffMdxFlag)) return kErrWrite;
   for (size_t i = 0; i < fields_.size(); ++i) {
@@ -269,11 +303,14 @@ int DbfFile::SetMdxFlags(bool on, const std::vector<int>& tagged_fields) {
 
 int DbfFile::Sync() {
   if (fd_ < 0) return kErrWrite;
-  return ::fdatasync(fd_) == 0 ? kOk : kErrWrite;
+  const int rc = WritePending();
+  return ::fdatasync(fd_) == 0 ? rc : kErrWrite;
 }
 
 int DbfFile::Pack() {
   if (fd_ < 0) return kErrWrite;
+  cache_rows_ = 0;
+  if (int rc = WritePending(); rc != kOk) return rc;
   int rc = LockAppend(true);
   if (rc != kOk) return rc;
   rc = RefreshCount();

@@ -2,8 +2,12 @@
 //
 // Shared opens hold a shared file lock, exclusive opens an exclusive one, for
 // as long as the file is open; appends from several processes are serialised
-// by a byte-range lock around the header update. Not thread-safe: one owner
-// (the engine's table object) uses it at a time.
+// by a byte-range lock around the header update. Appended rows are collected
+// and written together (rows and header count) when 64 KB are pending or at
+// the next other call (Sync, a read past the pending rows' start excepted,
+// RefreshCount, a delete, Close): the append lock is held from the first
+// pending row to that write, so the row numbers handed out stay right. Not
+// thread-safe: one owner (the engine's table object) uses it at a time.
 #pragma once
 
 #include <cstdint>
@@ -45,14 +49,19 @@ class DbfFile {
 
   // Re-reads the row count from the header (other processes may append).
   int RefreshCount();
-  // Reads record `recno` (1-based) into `out` (record_len bytes).
+  // Reads record `recno` (1-based) into `out` (record_len bytes). Rows are
+  // read from the file a window at a time and served from that window until
+  // DropCache, RefreshCount or a write of this object.
   int ReadRecord(uint32_t recno, std::vector<char>& out) const;
+  void DropCache() const { cache_rows_ = 0; }
   // Appends `record` (record_len bytes); its number is returned in `recno`.
   int Append(const std::vector<char>& record, uint32_t& recno);
+  // Writes the pending appended rows and the header count; kOk when none.
+  int WritePending();
   int SetDeleted(uint32_t recno, bool deleted);
   // Flags the production index in the header and the tagged fields.
   int SetMdxFlags(bool on, const std::vector<int>& tagged_fields);
-  // Writes the file's data to the disk.
+  // Writes the pending rows and the file's data to the disk.
   int Sync();
   // Rewrites the table without its deleted rows: a complete copy is written
   // beside it and renamed over it, then reopened.
@@ -73,6 +82,12 @@ class DbfFile {
   bool mdx_flag_ = false;
   uint8_t language_ = 0;
   std::vector<uint8_t> header_;  // header and field descriptors as read
+  static constexpr size_t kCacheBytes = 1 << 16;
+  mutable std::vector<char> cache_;  // rows cache_first_ .. + cache_rows_ - 1
+  mutable uint32_t cache_first_ = 0;
+  mutable uint32_t cache_rows_ = 0;
+  std::vector<char> pending_;  // appended rows pending_first_ .. record_count_
+  uint32_t pending_first_ = 0;
 };
 
 // Builds the header bytes (with terminator) of a table with these fields.

@@ -160,6 +160,14 @@ std::string MdxTag::KeyOf(const std::vector<char>& record) const {
   return std::string(record.data() + field_offset_, static_cast<size_t>(key_len_));
 }
 
+void MdxTag::KeyInto(const std::vector<char>& record, std::string& key) const {
+  if (field_offset_ < 0 || static_cast<size_t>(field_offset_ + key_len_) > record.size()) {
+    key.assign(static_cast<size_t>(key_len_), ' ');
+  } else {
+    key.assign(record.data() + field_offset_, static_cast<size_t>(key_len_));
+  }
+}
+
 // ---- MdxFile ----
 
 MdxFile::~MdxFile() {
@@ -167,6 +175,7 @@ MdxFile::~MdxFile() {
 }
 
 void MdxFile::Close() {
+  if (fd_ >= 0) WriteDirty();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   tags_.clear();
@@ -185,29 +194,32 @@ uint32_t MdxFile::AllocPage() {
   return page;
 }
 
-void MdxFile::InsertTree(MdxTag& t, const std::string& key, uint32_t recno) {
+void MdxFile::InsertTree(MdxTag& t, std::string key, uint32_t recno) {
+  // The place after the last key not above `key`. Rows mostly come in key
+  // order: a key not below a node's last goes to its end, found with one
+  // compare instead of a search.
+  auto place = [&](const std::vector<std::string>& keys) {
+    if (keys.empty() || t.CompareKeys(keys.back(), key) <= 0) return keys.size();
+    return static_cast<size_t>(std::upper_bound(keys.begin(), keys.end(), key,
+                                                [&](const std::string& a, const std::string& b) {
+                                                  return t.CompareKeys(a, b) < 0;
+                                                }) -
+                               keys.begin());
+  };
   // Walk down, remembering the path; equal keys go right so they stay in
   // record order.
   std::vector<std::pair<int, size_t>> path;  // node id, child slot taken
   int id = t.root_;
   while (!t.nodes_[static_cast<size_t>(id)].leaf) {
     auto& n = t.nodes_[static_cast<size_t>(id)];
-    size_t slot = static_cast<size_t>(std::upper_bound(n.keys.begin(), n.keys.end(), key,
-                                                       [&](const std::string& a, const std::string& b) {
-                                                         return t.CompareKeys(a, b) < 0;
-                                                       }) -
-                                      n.keys.begin());
+    const size_t slot = place(n.keys);
     path.emplace_back(id, slot);
     id = static_cast<int>(n.ptrs[slot]);
   }
   {
     auto& leaf = t.nodes_[static_cast<size_t>(id)];
-    size_t pos = static_cast<size_t>(std::upper_bound(leaf.keys.begin(), leaf.keys.end(), key,
-                                                      [&](const std::string& a, const std::string& b) {
-                                                        return t.CompareKeys(a, b) < 0;
-                                                      }) -
-                                     leaf.keys.begin());
-    leaf.keys.insert(leaf.keys.begin() + static_cast<std::ptrdiff_t>(pos), key);
+    const size_t pos = place(leaf.keys);
+    leaf.keys.insert(leaf.keys.begin() + static_cast<std::ptrdiff_t>(pos), std::move(key));
     leaf.ptrs.insert(leaf.ptrs.begin() + static_cast<std::ptrdiff_t>(pos), recno);
     ++t.count_;
     t.Touch(id);
@@ -239,6 +251,7 @@ void MdxFile::InsertTree(MdxTag& t, const std::string& key, uint32_t recno) {
         root.ptrs = {static_cast<uint32_t>(id), static_cast<uint32_t>(right_id)};
         t.root_ = t.NewNode(std::move(root));
         t.header_dirty_ = true;
+        t.header_pages_ = page_count_;
         return;
       }
       auto [pid, slot] = path.back();
@@ -331,10 +344,10 @@ void MdxFile::EncodeHeader(std::vector<uint8_t>& b) const {
   }
 }
 
-void MdxFile::EncodeTagHeader(const MdxTag& t, std::vector<uint8_t>& b) const {
+void MdxFile::EncodeTagHeader(const MdxTag& t, uint32_t pages, std::vector<uint8_t>& b) const {
   b.assign(block_bytes(), 0);
   PutU32(&b[mdx::kTagOffRoot], t.nodes_[static_cast<size_t>(t.root_)].page);
-  PutU32(&b[mdx::kTagOffPages], page_count_);
+  PutU32(&b[mdx::kTagOffPages], pages);
   b[mdx::kTagOffKeyFormat] =
       static_cast<uint8_t>(mdx::kKeyFormatField | (t.descending_ ? mdx::kKeyFormatDescending : 0));
   b[mdx::kTagOffKeyType] = 'C';
@@ -364,7 +377,7 @@ int MdxFile::WriteAll(AtomicFileWriter& out) const {
   EncodeHeader(b);
   if (!out.WriteAt(b.data(), b.size(), 0)) return kErrWrite;
   for (const auto& t : tags_) {
-    EncodeTagHeader(t, b);
+    EncodeTagHeader(t, page_count_, b);
     if (!out.WriteAt(b.data(), b.size(), uint64_t{t.header_page_} * mdx::kPageSize)) return kErrWrite;
     for (const auto& n : t.nodes_) {
       EncodeNode(t, n, b);
@@ -479,25 +492,29 @@ int MdxFile::LoadNode(MdxTag& t, uint32_t page, int depth, int& leaf_depth, std:
     n.keys.emplace_back(reinterpret_cast<const char*>(item + 4), static_cast<size_t>(t.key_len_));
   }
   node_id = static_cast<int>(t.nodes_.size());
-  t.nodes_.push_back(n);
   if (n.leaf) {
+    // A leaf is moved in whole (its keys are most of the index) and checked
+    // where it lies.
+    t.nodes_.push_back(std::move(n));
+    const MdxTag::Node& leaf = t.nodes_.back();
     if (leaf_depth < 0) leaf_depth = depth;
     if (leaf_depth != depth || (count == 0 && depth > 0)) return kErrIndex;
     for (uint32_t i = 0; i < count; ++i) {
-      if (t.count_ > 0 && !t.Less(t.load_key_, t.load_recno_, n.keys[i], n.ptrs[i])) return kErrIndex;
-      t.load_key_ = n.keys[i];
-      t.load_recno_ = n.ptrs[i];
+      if (t.count_ > 0 && !t.Less(t.load_key_, t.load_recno_, leaf.keys[i], leaf.ptrs[i])) return kErrIndex;
+      t.load_key_ = leaf.keys[i];
+      t.load_recno_ = leaf.ptrs[i];
       ++t.count_;
     }
     t.nodes_[static_cast<size_t>(node_id)].prev = t.load_leaf_;
     if (t.load_leaf_ >= 0) t.nodes_[static_cast<size_t>(t.load_leaf_)].next = node_id;
     t.load_leaf_ = node_id;
     if (count > 0) {
-      first = n.keys.front();
-      last = n.keys.back();
+      first = leaf.keys.front();
+      last = leaf.keys.back();
     }
     return kOk;
   }
+  t.nodes_.push_back(n);
   if (count == 0) return kErrIndex;
   n.ptrs.push_back(trail);
   std::vector<uint32_t> children;
@@ -526,20 +543,21 @@ int MdxFile::Verify(MdxTag& t, const DbfFile& dbf) const {
   t.field_offset_ = field.offset;
   if (!t.filter_.empty()) return kOk;  // not maintained; the owner rebuilds it
   if (t.count_ != dbf.record_count()) return kErrIndex;
-  // Every row once, under its current key.
-  std::vector<std::string> key_of(dbf.record_count() + 1);
-  std::vector<bool> present(dbf.record_count() + 1, false);
+  // Every row once, under its current key (compared where it lies).
+  std::vector<const std::string*> key_of(dbf.record_count() + 1, nullptr);
   MdxTag::Cursor c;
   for (bool ok = t.First(c); ok; ok = t.Step(c, 1)) {
     uint32_t r = t.RecnoAt(c);
-    if (r < 1 || r > dbf.record_count() || present[r]) return kErrIndex;
-    present[r] = true;
-    key_of[r] = t.nodes_[static_cast<size_t>(c.leaf)].keys[c.pos];
+    if (r < 1 || r > dbf.record_count() || key_of[r] != nullptr) return kErrIndex;
+    key_of[r] = &t.nodes_[static_cast<size_t>(c.leaf)].keys[c.pos];
   }
   std::vector<char> row;
+  const size_t len = static_cast<size_t>(t.key_len_);
   for (uint32_t r = 1; r <= dbf.record_count(); ++r) {
-    if (!present[r] || dbf.ReadRecord(r, row) != kOk) return kErrIndex;
-    if (t.KeyOf(row) != key_of[r]) return kErrIndex;
+    if (key_of[r] == nullptr || dbf.ReadRecord(r, row) != kOk) return kErrIndex;
+    if (static_cast<size_t>(t.field_offset_) + len > row.size() || key_of[r]->size() != len ||
+        std::memcmp(row.data() + t.field_offset_, key_of[r]->data(), len) != 0)
+      return kErrIndex;
   }
   return kOk;
 }
@@ -550,10 +568,11 @@ int MdxFile::Insert(const std::vector<char>& record, uint32_t recno) {
     if (!t.filter_.empty()) continue;
     InsertTree(t, t.KeyOf(record), recno);
   }
-  return WriteDirty();
+  return kOk;
 }
 
 int MdxFile::WriteDirty() {
+  if (fd_ < 0) return kErrWrite;
   std::vector<uint8_t> b;
   for (auto& t : tags_) {
     for (int id : t.dirty_) {
@@ -564,7 +583,9 @@ int MdxFile::WriteDirty() {
     }
     t.dirty_.clear();
     if (t.header_dirty_) {
-      EncodeTagHeader(t, b);
+      // The page count as it was when the root last moved (the header is
+      // rewritten only then).
+      EncodeTagHeader(t, t.header_pages_, b);
       if (!WriteAllAt(fd_, b.data(), b.size(), uint64_t{t.header_page_} * mdx::kPageSize)) return kErrWrite;
       t.header_dirty_ = false;
     }

@@ -2,10 +2,11 @@
 // B-tree per tag whose leaves hold (record number, key) in key order, equal keys
 // in record order. A tag's key is the bytes of one character field.
 //
-// The whole tree is kept in memory; an append inserts into it and writes the
-// changed blocks. Readers walk the leaves. Opening checks the file's structure and that every tag
-// without a filter lists exactly the table's rows with their current keys, so a
-// damaged or stale index is reported as kErrIndex. One owner; not thread-safe.
+// The whole tree is kept in memory; an append inserts into it and the changed
+// blocks are written together by WriteDirty (the table's flush) or Close, so
+// a run of appends writes each block once. Readers walk the leaves. Opening checks the file's structure and
+// that every tag without a filter lists exactly the table's rows with their current keys, so a damaged or
+// stale index is reported as kErrIndex. One owner; not thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,8 @@ class MdxTag {
   uint32_t RecnoAt(const Cursor& c) const { return nodes_[static_cast<size_t>(c.leaf)].ptrs[c.pos]; }
   // Key of `record` (a whole record buffer).
   std::string KeyOf(const std::vector<char>& record) const;
+  // The same into `key`, reusing its storage.
+  void KeyInto(const std::vector<char>& record, std::string& key) const;
 
  private:
   friend class MdxFile;
@@ -68,6 +71,7 @@ class MdxTag {
   uint32_t header_page_ = 0;
   int root_ = 0;
   bool header_dirty_ = true;
+  uint32_t header_pages_ = 0;  // the file's page count when the root last moved
   size_t count_ = 0;
   std::vector<Node> nodes_;
   std::vector<int> dirty_;
@@ -95,23 +99,23 @@ class MdxFile {
   MdxTag* tag(size_t i) { return &tags_[i]; }
   MdxTag* FindTag(const std::string& name);
 
-  // Inserts the new row `recno` into every maintained tag and writes the
-  // changed blocks.
+  // Inserts the new row `recno` into every maintained tag, in memory.
   int Insert(const std::vector<char>& record, uint32_t recno);
+  // Writes the blocks changed since the last call (not synced).
+  int WriteDirty();
   int Sync();
 
  private:
   int Build(const DbfFile& dbf, const std::vector<MdxTagDef>& defs, const std::string& data_name);
   int WriteAll(AtomicFileWriter& out) const;
-  int WriteDirty();
   void EncodeHeader(std::vector<uint8_t>& block) const;
-  void EncodeTagHeader(const MdxTag& t, std::vector<uint8_t>& block) const;
+  void EncodeTagHeader(const MdxTag& t, uint32_t pages, std::vector<uint8_t>& block) const;
   void EncodeNode(const MdxTag& t, const MdxTag::Node& n, std::vector<uint8_t>& block) const;
   int LoadTag(MdxTag& t, uint64_t file_size);
   int LoadNode(MdxTag& t, uint32_t page, int depth, int& leaf_depth, std::vector<bool>& seen,
                uint64_t file_size, int& node_id, std::string& first, std::string& last);
   int Verify(MdxTag& t, const DbfFile& dbf) const;
-  void InsertTree(MdxTag& t, const std::string& key, uint32_t recno);
+  void InsertTree(MdxTag& t, std::string key, uint32_t recno);
   uint32_t AllocPage();
   size_t block_bytes() const { return static_cast<size_t>(block_pages_) * 512; }
 

@@ -30,6 +30,7 @@ class RecordingDc : public IPrintDc {
     return true;
   }
   bool EndDoc() override { return !fail_end_doc; }
+  void AbortDoc() override {}
   bool StartPage() override {
     if (fail_start_page) return false;
     ++pages;
@@ -38,9 +39,12 @@ class RecordingDc : public IPrintDc {
   bool EndPage() override { return true; }
   int PageWidth() override { return width; }
   int PageHeight() override { return height; }
-  int TextHeight(int points, std::string_view) override { return 5 * points; }
-  void Text(int x, int top, int points, Align align, std::string_view text) override {
-    items.push_back({pages, x, top, points, align, std::string(text)});
+  int TextHeight(const PrintFont& font, std::string_view) override { return 5 * font.points; }
+  int TextWidth(const PrintFont& font, std::string_view text) override {
+    return font.points * static_cast<int>(text.size());
+  }
+  void Text(int x, int top, const PrintFont& font, Align align, std::string_view text) override {
+    items.push_back({pages, x, top, font.points, align, std::string(text)});
   }
   void Rule(int, int, int y) override { rules.push_back({pages, y}); }
 

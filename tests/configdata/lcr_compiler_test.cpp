@@ -252,4 +252,46 @@ TEST(LcrCompilerTest, LastLineWithoutLineEndIsNotUsed) {
   EXPECT_EQ(c.out.node_count, 0u);
 }
 
+// Statements on one line are parsed where they lie, statements spread over
+// lines through the joining buffer: both give the same table, and compiling
+// without writing gives it too, with no update file.
+TEST(LcrCompilerTest, OneLineAndSpreadStatementsGiveTheSameTable) {
+  std::string one = "[Version]\r\n123456;\r\n[Name]\r\nZEVRIN4;\r\n[Provider]\r\n";
+  for (int slot = 0; slot < 240; slot += 3)
+    one += std::to_string(slot) + "\t0" + std::to_string(10000 + slot * 37) + "\tP " + std::to_string(slot) +
+           ";\r\n";
+  one += "[Area]\r\n";
+  for (int a = 0; a < 120; ++a)
+    one += "0" + std::to_string(300 + a * 7) + "\t" + std::to_string(a % 60) + "\tArea;\r\n";
+  one += "[Time]\r\n";
+  for (int row = 0; row < 60; ++row) {
+    one += std::to_string(row);
+    for (int v = 0; v < 48; ++v) one += (v % 5 == 0 ? " \t" : "\t") + std::to_string((row + v) % 80 * 3);
+    one += ";\r\n";
+  }
+  one += "[Restriction]\r\n3\t1 2 64 7;\r\n[FlagsTimer]\r\n5\t4000000000;\r\n[End]\r\n";
+  // The same statements with every tab turned into a line end.
+  std::string spread;
+  for (char c : one) spread += c == '\t' ? std::string("\r\n") : std::string(1, c);
+
+  const auto a = Compile(Dir() / "one.lcr", one);
+  const auto b = Compile(Dir() / "spread.lcr", spread);
+  ASSERT_EQ(a.rc, kLcrOk) << a.messages;
+  ASSERT_EQ(b.rc, kLcrOk) << b.messages;
+  EXPECT_EQ(a.out.table, b.out.table);
+  EXPECT_EQ(a.out.node_count, b.out.node_count);
+  EXPECT_EQ(a.out.table[lcr_table::kFlagsTimerOffset + 5], 0x00);  // 4000000000 & 0xFF
+  EXPECT_EQ(a.out.table[lcr_table::kTimeOffset + 48 * 7 + 2], (7 + 2) % 80 * 3);
+
+  fs::remove(Dir() / "one.dat");
+  std::ostringstream messages;
+  LcrCompileOutput only;
+  ASSERT_EQ(LcrCompileTable((Dir() / "one.lcr").string(), messages, &only), kLcrOk);
+  EXPECT_EQ(only.table, a.out.table);
+  EXPECT_EQ(only.version, "123456");
+  EXPECT_TRUE(only.files.empty());
+  EXPECT_EQ(messages.str(), "");
+  EXPECT_FALSE(fs::exists(Dir() / "one.dat"));
+}
+
 }  // namespace

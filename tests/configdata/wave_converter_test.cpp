@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -297,4 +299,116 @@ TEST(WaveConverterTest, ConvertedFileBuildsMusicOnHoldImage) {
   }
   EXPECT_EQ(byte(66563), 0x01);
   EXPECT_EQ(byte(66571), 0x01);
+}
+
+namespace {
+
+// The filters one output at a time, straight from their description: the
+// block forms must give the same samples to the bit, and leave the same
+// delay line behind.
+struct PlainFilters {
+  static constexpr float kTaps8k[32] = {
+      0.00144811301f,  -0.000542866008f, -0.00189138704f, 9.64229985e-05f, 0.00267572096f,  0.00076275802f,
+      -0.00371541409f, -0.00239780289f,  0.00470632408f,  0.00510299904f,  -0.00512673892f, -0.00900030136f,
+      0.00427887216f,  0.013948068f,     -0.00136291096f, -0.0194759462f,  -0.00443505123f, 0.0247504078f,
+      0.0138718048f,   -0.0285576656f,   -0.0276414827f,  0.0292547122f,   0.0465292409f,   -0.0245473776f,
+      -0.071969524f,   0.0106338663f,    0.107917562f,    0.0213200301f,   -0.169058546f,   -0.106274955f,
+      0.354000658f,    0.835000455f};
+  static constexpr double kTaps4k[32] = {
+      -0.00171650136615, -0.00378584874513, -0.0067099767538,  -0.00959242710161, -0.0112803048884,
+      -0.0105752920137,  -0.00674039374072, 1.596611158e-05,   0.00833816810422,  0.0159513453738,
+      0.0203586132969,   0.0197951383292,   0.0140800536418,   0.00498003840418,  -0.00419067592597,
+      -0.00969402007851, -0.00886608050061, -0.00141262731731, 0.010096481599,    0.0208800252217,
+      0.0256570389087,   0.0208636808055,   0.0065352697256,   -0.012976339559,   -0.0299132358395,
+      -0.0355066475936,  -0.0231179325853,  0.00898954741131,  0.056329506621,    0.108942831007,
+      0.154106275416,    0.180158324032};
+  float dc_x = 0, dc_y = 0;
+  int16_t delay[128] = {};
+  unsigned pos = 0;
+
+  static int16_t Clip(double y) {
+    if (std::fabs(y) <= 32767.0) return static_cast<int16_t>(y);
+    return y < 0 ? -32768 : 32767;
+  }
+  void Put(int16_t v) {
+    delay[pos] = delay[pos + 64] = v;
+    pos = (pos + 1) % 64;
+  }
+  size_t To8k(std::vector<int16_t>& s) {
+    for (int16_t& x : s) {
+      const float in = x;
+      const double y = 0.96953 * in + 0.93906 * dc_y - 0.96953 * dc_x;
+      dc_x = in;
+      dc_y = static_cast<float>(y);
+      x = Clip(y);
+    }
+    const size_t pairs = s.size() / 2;
+    for (size_t j = 0; j < pairs; ++j) {
+      Put(s[2 * j]);
+      Put(s[2 * j + 1]);
+      int sum = 0;
+      for (unsigned t = 0; t < 64; ++t)
+        sum = static_cast<int>(static_cast<float>(sum) +
+                               static_cast<float>(delay[pos + t]) * kTaps8k[t < 32 ? t : 63 - t]);
+      s[j] = Clip(sum / 2.0);
+    }
+    return pairs * 2;
+  }
+  size_t To4k(std::vector<int16_t>& s) {
+    int peak = 0;
+    for (int16_t x : s) peak = std::max(peak, std::abs(static_cast<int>(x)));
+    const double gain = peak > 0 ? 4096.0 / peak : 0.0;
+    pos = 0;
+    const size_t groups = s.size() / 4;
+    for (size_t j = 0; j < groups; ++j) {
+      for (size_t k = 0; k < 4; ++k) Put(static_cast<int16_t>(s[4 * j + k] * gain));
+      double sum = 0;
+      for (unsigned t = 0; t < 64; ++t) sum += delay[pos + t] * kTaps4k[t < 32 ? t : 63 - t];
+      s[j] = Clip(sum / static_cast<double>(0.1f));
+    }
+    return groups * 2;
+  }
+};
+
+std::vector<int16_t> Noise(std::mt19937& rng, size_t n, int amplitude) {
+  std::vector<int16_t> v(n);
+  for (auto& x : v) x = static_cast<int16_t>(static_cast<int>(rng() % (2 * amplitude + 1)) - amplitude);
+  return v;
+}
+
+}  // namespace
+
+// Lengths around the block sizes, loud and quiet inputs, and a second call
+// that continues from the delay line the first one left.
+TEST(WaveConverterTest, BlockFiltersMatchThePlainFilters) {
+  std::mt19937 rng(2026);
+  for (size_t n :
+       {0u, 1u, 2u, 3u, 5u, 15u, 16u, 17u, 31u, 33u, 63u, 64u, 65u, 127u, 130u, 1001u, 4096u, 40001u}) {
+    for (int amplitude : {32767, 3000, 7}) {
+      CWaveConverter fast8, fast4;
+      PlainFilters plain8, plain4;
+      for (int call = 0; call < 2; ++call) {
+        const std::vector<int16_t> in = Noise(rng, n + static_cast<size_t>(call) * 37, amplitude);
+        std::vector<int16_t> a = in, b = in;
+        ASSERT_EQ(fast8.DecimateTo8k(a), plain8.To8k(b));
+        ASSERT_EQ(a, b) << "2:1, n=" << n << " amplitude=" << amplitude << " call " << call;
+        a = in;
+        b = in;
+        ASSERT_EQ(fast4.DecimateTo4k(a), plain4.To4k(b));
+        ASSERT_EQ(a, b) << "4:1, n=" << n << " amplitude=" << amplitude << " call " << call;
+      }
+    }
+  }
+}
+
+// Through the whole decoding path a 44.1 kHz tone comes out of the 8000 per
+// second image at its frequency and level, and the image is full length.
+TEST(WaveConverterTest, ToneKeepsItsLevelThroughTheImage) {
+  const fs::path p = Sox("-r 44100 -c 2 -b 16", "level.wav", "synth 10 sine 1000 vol 0.5");
+  ASSERT_FALSE(p.empty());
+  CWaveConverter c;
+  ASSERT_EQ(Convert(c, p, false), 65536);
+  const std::vector<double> x = Decode(c.GetData() + 100, 64000);
+  EXPECT_EQ(PeakFrequency(x, 8000), 1000);
+  EXPECT_NEAR(Amplitude(x, 8000, 1000), 16384, 16384 * 0.03);
 }

@@ -86,3 +86,33 @@ TEST(WaveDecodeTest, DataChunkBoundedByFile) {
   ASSERT_EQ(out.size(), 800u);
   EXPECT_EQ(out, std::vector<int16_t>(ramp.begin(), ramp.begin() + 800));
 }
+
+// The resampler keeps a tone's frequency and level and the input's duration,
+// from rates above and below 16 kHz.
+TEST(WaveDecodeTest, ResampledToneKeepsFrequencyLevelAndLength) {
+  for (const char* format : {"-r 44100 -c 2 -b 16", "-r 48000 -c 1 -b 16", "-r 22050 -c 1 -b 16",
+                             "-r 11025 -c 1 -b 16", "-r 96000 -c 1 -b 24"}) {
+    const auto p = Sox(format, "tone.wav", "synth 1.5 sine 1000 vol 0.5");
+    ASSERT_FALSE(p.empty()) << format;
+    const std::string bytes = testsupport::ReadFileBytes(p);
+    const std::vector<int16_t> out = DecodeFile(bytes);
+    EXPECT_NEAR(static_cast<double>(out.size()), 24000, 1) << format;
+    std::vector<double> x(out.begin() + 1000, out.begin() + 23000);
+    EXPECT_EQ(PeakFrequency(x, 16000), 1000) << format;
+    EXPECT_NEAR(Amplitude(x, 16000, 1000), 16384, 16384 * 0.01) << format;  // within 0.1 dB
+    // Nothing else above the noise: 60 dB below the tone at 3 kHz and 7 kHz.
+    EXPECT_LT(Amplitude(x, 16000, 3000), 16.4) << format;
+    EXPECT_LT(Amplitude(x, 16000, 7000), 16.4) << format;
+  }
+}
+
+// A tone that folds into the telephone band when not filtered (11 kHz at
+// 44.1 kHz lands on 5 kHz at 16 kHz, and on 3 kHz after the 2:1 step) is
+// stopped by the resampler.
+TEST(WaveDecodeTest, ResamplerStopsWhatWouldFoldIntoTheBand) {
+  const auto p = Sox("-r 44100 -c 1 -b 16", "high.wav", "synth 1 sine 11000 vol 0.5");
+  ASSERT_FALSE(p.empty());
+  const std::vector<int16_t> out = DecodeFile(testsupport::ReadFileBytes(p));
+  std::vector<double> x(out.begin() + 1000, out.end() - 1000);
+  EXPECT_LT(Rms(x), 16384 / 1000.0);  // at least 60 dB down
+}

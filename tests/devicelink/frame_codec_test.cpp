@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -222,6 +224,152 @@ TEST(FrameCodecTest, RandomStreamRoundTrip) {
   for (auto& e : got) (e == "BAD" ? (void)++bad : messages.push_back(e));
   EXPECT_EQ(messages, want);
   EXPECT_EQ(bad, garbage_chunks);
+}
+
+// The plain byte-at-a-time codec, written straight from the frame rules, that
+// the word-at-a-time codec must match byte for byte.
+struct ReferenceCodec {
+  static uint16_t Fcs(const Bytes& m) {
+    uint32_t crc = 0xFFFF;
+    for (uint8_t b : m) {
+      uint32_t c = (crc ^ static_cast<uint8_t>(~b)) & 0xFF;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0x8408 : c >> 1;
+      crc = (crc >> 8) ^ c;
+    }
+    return static_cast<uint16_t>(~crc & 0xFFFF);
+  }
+  static Bytes Encode(const Bytes& m) {
+    Bytes out{0x7E};
+    auto put = [&](uint8_t b) {
+      if (b == 0x7E || b == 0x7D || b == 0x11 || b == 0x13) {
+        out.push_back(0x7D);
+        out.push_back(b ^ 0x20);
+      } else {
+        out.push_back(b);
+      }
+    };
+    for (uint8_t b : m) put(b);
+    const uint16_t f = Fcs(m);
+    put(static_cast<uint8_t>(f >> 8));
+    put(static_cast<uint8_t>(f));
+    out.push_back(0x7E);
+    return out;
+  }
+  // Events as Decode() above prints them.
+  static std::vector<std::string> Decode(const Bytes& stream) {
+    std::vector<std::string> events;
+    int state = 0;
+    Bytes body;
+    for (uint8_t b : stream) {
+      if (state == 0) {
+        if (b == 0x7E) state = 1;
+        continue;
+      }
+      if (state == 1 && b == 0x7E) continue;
+      if (state == 1) body.clear();
+      if (state != 3 && b == 0x7D) {
+        state = 3;
+        continue;
+      }
+      if (state != 3 && b == 0x7E) {
+        state = 1;
+        const bool ok = body.size() >= 4 && Fcs(Bytes(body.begin(), body.end() - 2)) ==
+                                                ((body[body.size() - 2] << 8) | body.back());
+        events.push_back(ok ? "M:" + Hex(Bytes(body.begin(), body.end() - 2)) : "BAD");
+        continue;
+      }
+      body.push_back(state == 3 ? b ^ 0x20 : b);
+      state = 2;
+      if (body.size() >= 1027) {
+        events.push_back("BAD");
+        state = 0;
+      }
+    }
+    return events;
+  }
+};
+
+// Random messages, dense in reserved bytes or not, encode exactly as the
+// reference does.
+TEST(FrameCodecTest, EncodeMatchesReference) {
+  std::mt19937 rng(99);
+  CFrameCodec codec;
+  for (int i = 0; i < 4000; ++i) {
+    const size_t len = 1 + rng() % 1024;
+    const int reserved_share = static_cast<int>(rng() % 4);  // 0: plain random
+    Bytes m(len);
+    for (auto& b : m)
+      b = (reserved_share > 0 && static_cast<int>(rng() % 8) < reserved_share)
+              ? std::array<uint8_t, 4>{0x7E, 0x7D, 0x11, 0x13}[rng() % 4]
+              : static_cast<uint8_t>(rng());
+    ASSERT_EQ(Encode(codec, m), ReferenceCodec::Encode(m)) << "message " << i;
+    ASSERT_EQ(codec.Fcs(m.data(), m.size()), ReferenceCodec::Fcs(m));
+  }
+}
+
+// The block decoder, fed in pieces of random size and mixed with the byte
+// decoder, yields what the reference decoder yields on a stream of frames,
+// corrupted frames, overlong frames, stray escapes and flag runs.
+TEST(FrameCodecTest, DecodeBytesMatchesReference) {
+  std::mt19937 rng(4242);
+  Bytes stream;
+  for (int i = 0; i < 2000; ++i) {
+    const size_t len = rng() % 6 == 0 ? 1000 + rng() % 40 : 1 + rng() % 300;
+    Bytes m(len);
+    for (auto& b : m)
+      b = rng() % 16 == 0 ? std::array<uint8_t, 4>{0x7E, 0x7D, 0x11, 0x13}[rng() % 4]
+                          : static_cast<uint8_t>(rng());
+    Bytes f = ReferenceCodec::Encode(m);
+    switch (rng() % 8) {
+      case 0:  // a flipped bit
+        f[1 + rng() % (f.size() - 2)] ^= static_cast<uint8_t>(1u << (rng() % 8));
+        break;
+      case 1:  // an escape just before the closing flag
+        f.insert(f.end() - 1, 0x7D);
+        break;
+      case 2:  // the opening flag lost
+        f.erase(f.begin());
+        break;
+      case 3:  // a run of flags
+        f.insert(f.end(), rng() % 4, 0x7E);
+        break;
+      default:
+        break;
+    }
+    stream.insert(stream.end(), f.begin(), f.end());
+  }
+  const std::vector<std::string> want = ReferenceCodec::Decode(stream);
+  CFrameCodec byte_codec;
+  EXPECT_EQ(Decode(byte_codec, stream), want);
+
+  CFrameCodec codec;
+  std::vector<std::string> got;
+  size_t at = 0;
+  while (at < stream.size()) {
+    const uint8_t* msg = nullptr;
+    uint32_t len = 99;
+    uint32_t r;
+    size_t used = 1;
+    if (rng() % 5 == 0) {
+      r = codec.DecodeByte(0, stream[at], &msg, &len);
+    } else {
+      const size_t piece = std::min<size_t>(stream.size() - at, 1 + rng() % 3000);
+      r = codec.DecodeBytes(0, stream.data() + at, piece, &used, &msg, &len);
+      ASSERT_GE(used, 1u);
+      ASSERT_LE(used, piece);
+      if (r == CFrameCodec::kDecodeNothing) {
+        ASSERT_EQ(used, piece);
+      }
+    }
+    at += used;
+    if (r == CFrameCodec::kDecodeMessage) {
+      got.push_back("M:" + Hex(Bytes(msg, msg + len)));
+    } else {
+      ASSERT_EQ(len, 0u);
+      if (r == CFrameCodec::kDecodeBadFrame) got.push_back("BAD");
+    }
+  }
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace

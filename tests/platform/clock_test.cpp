@@ -56,6 +56,16 @@ TEST(RealClockTest, WaitUntilTimesOut) {
   EXPECT_GE((clock.Now() - start).count(), 20);
 }
 
+TEST(VirtualClockTest, WallTimeMovesWithVirtualTime) {
+  VirtualClock clock;
+  clock.Sleep(Clock::Duration(1500));
+  clock.SetWallTime(1797665400);
+  EXPECT_EQ(clock.WallTime(), 1797665400);
+  clock.Sleep(Clock::Duration(61500));
+  EXPECT_EQ(clock.WallTime(), 1797665400 + 61);
+  EXPECT_GT(RealClock().WallTime(), 1797665400 - 400000000);  // some time this century
+}
+
 TEST(ScopedClockTest, InstallsAndRestores) {
   VirtualClock clock;
   {

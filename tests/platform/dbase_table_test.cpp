@@ -422,4 +422,99 @@ TEST_F(DbaseTableTest, AppendToAHeaderClaimingMoreRowsGoesBehindTheLastRow) {
   EXPECT_LT(fs::file_size(path_), size + 1024);
 }
 
+class DbaseBatchTest : public DbaseTableTest {
+ protected:
+  // Appends `n` rows in a scrambled key order, flushing after each when
+  // `flush_each`, else once at the end; returns the two files' bytes.
+  std::pair<std::string, std::string> Build(int n, bool flush_each) {
+    fs::remove(path_);
+    fs::remove(MdxPath());
+    d4close(Create());
+    Data4* d = OpenShared();
+    EXPECT_NE(d, nullptr);
+    d4tagSelect(d, i4tag(i4open(d, nullptr), "T_DATE"));
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(d4appendStart(d, 0), kOk);
+      char datum[17];
+      std::snprintf(datum, sizeof datum, "2004/%02d/%02d %04d", (i * 7919) % 12 + 1, (i * 104729) % 28 + 1,
+                    i % 1000);
+      SetText(d4field(d, "DATUM"), datum);
+      SetText(d4field(d, "NUMMER"), std::to_string(i));
+      c4ltoa45(i, f4ptr(d4field(d, "DAUER")), 6);
+      EXPECT_EQ(d4append(d), kOk);
+      if (flush_each) {
+        EXPECT_EQ(d4flush(d), kOk);
+      }
+    }
+    if (!flush_each) {
+      EXPECT_EQ(d4flush(d), kOk);
+    }
+    EXPECT_EQ(d4close(d), kOk);
+    return {testsupport::ReadFileBytes(path_), testsupport::ReadFileBytes(MdxPath())};
+  }
+};
+
+// Rows and index blocks written together give the files that writing them row
+// by row gives, to the byte (both within one day: the header dates match).
+TEST_F(DbaseBatchTest, BatchedAppendsWriteTheSameFiles) {
+  const auto each = Build(2000, true);
+  const auto once = Build(2000, false);
+  EXPECT_EQ(each.first.size(), once.first.size());
+  EXPECT_TRUE(each.first == once.first);
+  EXPECT_TRUE(each.second == once.second);
+  for (size_t i = 0; i < std::min(each.second.size(), once.second.size()); ++i)
+    if (each.second[i] != once.second[i]) {
+      ADD_FAILURE() << "first difference at " << i << " of " << each.second.size() << "/"
+                    << once.second.size();
+      break;
+    }
+  Data4* d = OpenShared();
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(i4open(d, nullptr), nullptr);  // the index checks out against the rows
+  EXPECT_EQ(d4recCountDo(d), 2000);
+  d4close(d);
+}
+
+// Rows not yet written are read back, counted and found in the index by
+// their own table; another opener appends behind them once they are written.
+TEST_F(DbaseBatchTest, PendingRowsAreSeenAndNumberedRight) {
+  d4close(Create());
+  Data4* a = OpenShared();
+  ASSERT_NE(a, nullptr);
+  d4tagSelect(a, i4tag(i4open(a, nullptr), "T_DATE"));
+  for (const char* datum : {"2004/01/03", "2004/01/01"}) {
+    ASSERT_EQ(d4appendStart(a, 0), kOk);
+    SetText(d4field(a, "DATUM"), datum);
+    ASSERT_EQ(d4append(a), kOk);
+  }
+  EXPECT_EQ(d4recNoLow(a), 2);
+  EXPECT_EQ(Dates(a), (std::vector<std::string>{"2004/01/01", "2004/01/03"}));
+  ASSERT_EQ(d4goLow(a, 1, 1), kOk);
+  EXPECT_EQ(GetText(d4field(a, "DATUM")), "2004/01/03");
+  EXPECT_EQ(d4recCountDo(a), 2);  // writes the pending rows
+
+  Data4* b = OpenShared();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(d4recCountDo(b), 2);
+  Append(b, "2004/01/02", "b", 1);
+  EXPECT_EQ(d4recNoLow(b), 3);
+  ASSERT_EQ(d4appendStart(a, 0), kOk);
+  SetText(d4field(a, "DATUM"), "2004/01/04");
+  ASSERT_EQ(d4append(a), kOk);
+  EXPECT_EQ(d4recNoLow(a), 4);  // behind the other opener's row
+  ASSERT_EQ(d4flush(a), kOk);
+  d4close(a);
+  d4close(b);
+
+  // The index was built by `a` without `b`'s row: the check on open sees it.
+  Data4* c = OpenShared();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(d4recCountDo(c), 4);
+  d4tagSelect(c, nullptr);
+  std::vector<std::string> rows;
+  for (int rc = d4top(c); rc == kOk; rc = d4skip(c, 1)) rows.push_back(GetText(d4field(c, "DATUM")));
+  EXPECT_EQ(rows, (std::vector<std::string>{"2004/01/03", "2004/01/01", "2004/01/02", "2004/01/04"}));
+  d4close(c);
+}
+
 }  // namespace

@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Prints each performance goal's figure beside its baseline and the goal,
+from the JSON files and the callgrind table that scripts/bench.sh wrote."""
+import json
+import os
+import sys
+
+
+def medians(folder):
+    times = {}
+    for name in os.listdir(folder):
+        if not name.endswith(".json"):
+            continue
+        with open(os.path.join(folder, name)) as f:
+            for b in json.load(f)["benchmarks"]:
+                if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
+                    times[b["run_name"]] = b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
+    return times
+
+
+def codec(folder):
+    rows = {}
+    path = os.path.join(folder, "codec.txt")
+    if os.path.exists(path):
+        for line in open(path):
+            parts = line.split()
+            if len(parts) >= 5 and parts[0] in ("Encode", "Decode", "DecodeByte"):
+                rows[" ".join(parts[:2])] = float(parts[4])
+    return rows
+
+
+def main():
+    folder = sys.argv[1]
+    t = medians(folder)
+    c = codec(folder)
+    print("%-48s %12s %12s %8s %8s  %s" % ("goal", "figure", "baseline", "ratio", "goal", ""))
+
+    def row(label, figure, baseline, goal, unit="ms"):
+        if figure is None or baseline is None:
+            print("%-48s %12s" % (label, "missing"))
+            return
+        ratio = figure / baseline if baseline else float("inf")
+        ok = "ok" if ratio <= goal else "NOT REACHED"
+        print("%-48s %10.3f%s %10.3f%s %8.2f %8s  %s" % (label, figure, unit, baseline, unit, ratio,
+                                                          "<= %g" % goal, ok))
+
+    def instr(label, key):
+        v = c.get(key)
+        if v is None:
+            print("%-48s %12s" % (label, "missing"))
+            return
+        print("%-48s %8.2f i/B %12s %8s %8s  %s" % (label, v, "-", "-", "<= 10", "ok" if v <= 10 else "NOT REACHED"))
+
+    instr("frame encode, random 1024 B (instr/byte)", "Encode random")
+    instr("frame decode, random 1024 B (instr/byte)", "Decode random")
+    for key in ("Encode all-0x7E", "Decode all-0x7E", "DecodeByte random", "DecodeByte all-0x7E"):
+        if key in c:
+            print("%-48s %8.2f i/B   (for information)" % ("frame " + key.lower() + " (instr/byte)", c[key]))
+    g = t.get
+    row("tables: append + read 100000 rows / fwrite+fread", g("BM_TableAppendRead/iterations:3/real_time"),
+        g("BM_FloorFwriteFread/iterations:3/real_time"), 2)
+    row("tables: 1000 durable appends / fwrite+fdatasync", g("BM_TableAppendFlushEachRead/iterations:1/real_time"),
+        g("BM_FloorFwriteSyncEachFread/iterations:1/real_time"), 1.2)
+    row("charge list: 1000 durable appends / same floor", g("BM_ChargeListDurableAppend/iterations:1/real_time"),
+        g("BM_FloorFwriteSyncEach/iterations:1/real_time"), 1.2)
+    row("charge list: read 100000 rows / fread (info)", g("BM_ChargeListRead/iterations:3/real_time"),
+        g("BM_FloorFreadSameRecords/iterations:3/real_time"), 2)
+    row("LCR compile (no output files) / read()", g("BM_Compile"), g("BM_ReadFile"), 3)
+    row("WAV to music on hold 8 kHz / sox same work", g("BM_ConvertToMusicOnHold/four_khz:0/real_time"),
+        g("BM_SoxSameWork/rate:8000/real_time"), 1)
+    row("WAV to music on hold 4 kHz / sox same work", g("BM_ConvertToMusicOnHold/four_khz:1/real_time"),
+        g("BM_SoxSameWork/rate:4000/real_time"), 1)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,319 @@
+// The printouts through the printer layer into PDF files, read back with
+// poppler's pdftotext (text and word boxes) and pdftoppm (a page as a
+// picture). With PRAXEL_SHOT_DIR set the first pages are kept there as PNG.
+#include "shell/printer.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "configdata/call_data_print.h"
+#include "configdata/config_settings.h"
+#include "configdata/hotdial_list.h"
+#include "platform/clock.h"
+#include "testsupport/print_fixture.h"
+#include "testsupport/qt/scripted_dialogs.h"
+#include "testsupport/temp_home.h"
+
+namespace {
+
+constexpr std::time_t kSat19Dec2026_0830 = 1797665400;  // 08:30 in Berlin
+
+// Runs a tool and returns what it wrote to its output. A plain fork and exec:
+// QProcess starts its child with a clone() that ThreadSanitizer cannot follow.
+QString Run(const QString& program, const QStringList& args) {
+  std::vector<std::string> words{program.toStdString()};
+  for (const QString& a : args) words.push_back(a.toStdString());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  int out[2];
+  if (::pipe(out) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return {};
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buf[65536];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(out[0]);
+  int status = 0;
+  const bool ok =
+      child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!ok) {
+    ADD_FAILURE() << words[0] << " failed";
+    return {};
+  }
+  return QString::fromStdString(text);
+}
+
+// The pages of the PDF as pdftotext -layout lays them out.
+QStringList PdfPages(const QString& pdf) {
+  QStringList pages = Run("pdftotext", {"-layout", pdf, "-"}).split('\f');
+  if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+  return pages;
+}
+
+struct Word {
+  int page;
+  double x, y;
+  QString text;
+};
+
+// Every word with the left and top edge of its box, in points.
+std::vector<Word> PdfWords(const QString& pdf) {
+  const QString html = Run("pdftotext", {"-bbox", pdf, "-"});
+  std::vector<Word> words;
+  int page = 0;
+  static const QRegularExpression tag(
+      R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re");
+  for (auto it = tag.globalMatch(html); it.hasNext();) {
+    const auto m = it.next();
+    if (m.captured(0).startsWith("<page")) {
+      ++page;
+      continue;
+    }
+    words.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)});
+  }
+  return words;
+}
+
+// Page `page` rendered to PNG; kept under PRAXEL_SHOT_DIR as `name`.
+QImage RenderPage(const QString& pdf, int page, const char* name) {
+  QTemporaryDir dir;
+  const QString prefix = dir.path() + "/page";
+  Run("pdftoppm", {"-f", QString::number(page), "-l", QString::number(page), "-r", "60", "-png",
+                   "-singlefile", pdf, prefix});
+  QImage image(prefix + ".png");
+  if (const char* keep = std::getenv("PRAXEL_SHOT_DIR"); keep != nullptr && !image.isNull()) {
+    QDir().mkpath(keep);
+    image.save(QString(keep) + "/" + name);
+  }
+  return image;
+}
+
+int DarkPixels(const QImage& image) {
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
+  return dark;
+}
+
+class PrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() ||
+        QStandardPaths::findExecutable("pdftoppm").isEmpty())
+      GTEST_SKIP() << "poppler-utils missing";
+    ASSERT_TRUE(dir_.isValid());
+    clock_.SetWallTime(kSat19Dec2026_0830);
+  }
+  QString Pdf(const char* name) const { return dir_.path() + "/" + name; }
+
+  testsupport::TempHome home_;
+  QTemporaryDir dir_;
+  platform::VirtualClock clock_;
+  platform::ScopedClock scoped_{clock_};
+  testsupport::ScriptedDialogs dialogs_;
+  shell::CPrintTarget target_;
+};
+
+TEST_F(PrinterTest, ConfigurationPrintoutReadsBackWithItsSectionsAndPages) {
+  CConfigSettings doc;
+  testsupport::FillPrintFixture(doc, 60);
+  const QString pdf = Pdf("config.pdf");
+  dialogs_.ExpectPrintToPdf(pdf);
+  ASSERT_EQ(doc.PrintConfiguration(target_), kPrinted);
+  ASSERT_EQ(dialogs_.print_requests().size(), 1u);
+  EXPECT_EQ(dialogs_.print_requests()[0].document_name, "Konfiguration der Tk-Anlage");
+  EXPECT_EQ(dialogs_.print_requests()[0].flags, 0x14000Cu);
+
+  const QStringList pages = PdfPages(pdf);
+  ASSERT_EQ(pages.size(), 3);
+  for (int p = 0; p < 3; ++p) {
+    EXPECT_TRUE(pages[p].contains(
+        QString("Aktuelle Konfiguration der Tk-Anlage am 19.12.2026 08:30 (Seite %1)").arg(p + 1)))
+        << p;
+    EXPECT_TRUE(pages[p].contains("Stand: 19.12.2026 um 08:30 Uhr")) << p;
+  }
+  for (const char* heading : {"ISDN Rufnummern und Anrufzuordnung", "Anschlussbezogene Einstellungen",
+                              "Anrufweiterschaltung am ISDN-Anschluss",
+                              "Anrufweiterschaltung in der Tk-Anlage", "Leistungsmerkmale / Weitere",
+                              "Leistungsmerkmal", "Leistungsmerkmale / Weitere / Externe Sperrungen"})
+    EXPECT_TRUE(pages.join('\f').contains(heading)) << heading;
+  // The port-settings table, row by row.
+  for (const char* row :
+       {R"(Rufnummer gehend\s+0301111\s+Automatisch)", R"(Anschlussbezeichnung\s+Empfang\s+Anschluss 2)",
+        R"(Anzeige der Rufnummer\s+Ja\s+Nein)", R"(Amtsbelegung\s+Automatisch\s+Mit Kennziffer 0)",
+        R"(Tarifimpuls verwenden\s+Ja\s+Nein)", R"(Endgerätetyp\s+Telefax\s+Doorline)",
+        R"(Anklopfen\s+Nein\s+Ja)", R"(SMS/MMS-Empfang\s+Nein\s+Ja)", R"(Sammelruf\s+Ja\s+Nein)",
+        R"(COLR\s+Nein\s+Ja)", R"(Ruhe vor dem Telefon\s+Ja\s+22:15 - 06:30)"})
+    EXPECT_TRUE(pages[0].contains(QRegularExpression(row))) << row;
+  EXPECT_TRUE(pages.join('\f').contains(QRegularExpression(R"(0302222\s+Bei Besetzt\s+0179999)")));
+  EXPECT_TRUE(
+      pages.join('\f').contains(QRegularExpression(R"(Anschluss 2\s+Sofort mit Klingeln\s+0305555)")));
+  EXPECT_TRUE(
+      pages.join('\f').contains(QRegularExpression(R"(Call Through\s+MSN: 0301111 , CID: 01701234)")));
+
+  // The X marks of the MSN rows stand exactly under the port numbers 1 and 2
+  // of the column header.
+  const auto words = PdfWords(pdf);
+  double col1 = -1, col2 = -1, header_y = -1;
+  for (size_t i = 0; i + 1 < words.size(); ++i) {
+    if (words[i].text == "Nebenstelle" && header_y < 0) header_y = words[i].y;
+  }
+  std::vector<std::pair<double, QString>> msn_rows;  // y, MSN
+  for (size_t i = 0; i + 2 < words.size(); ++i) {
+    const Word& w = words[i];
+    if (w.page != 1) continue;
+    if (w.y > header_y && w.y < header_y + 30 && w.text == "1" && col1 < 0) col1 = w.x;
+    if (w.y > header_y && w.y < header_y + 30 && w.text == "2" && col2 < 0) col2 = w.x;
+    if (w.text == "MSN" && words[i + 1].text.endsWith(':')) msn_rows.push_back({w.y, words[i + 2].text});
+  }
+  ASSERT_GT(col1, 0);
+  ASSERT_GT(col2, col1);
+  ASSERT_EQ(msn_rows.size(), 3u);
+  for (const auto& [y, msn] : msn_rows) {
+    QString marks;
+    for (const Word& w : words) {
+      if (w.page == 1 && w.text == "X" && std::abs(w.y - y) < 0.5)
+        marks += std::abs(w.x - col1) < 0.5 ? "1" : std::abs(w.x - col2) < 0.5 ? "2" : "?";
+    }
+    const QString want = msn == "0301111" ? "1" : msn == "0302222" ? "2" : "12";
+    EXPECT_EQ(marks.toStdString(), want.toStdString()) << msn.toStdString();
+  }
+
+  // The barring list goes on over the pages, its column header repeated.
+  for (int p = 1; p < 3; ++p)
+    EXPECT_TRUE(pages[p].contains(QRegularExpression(R"(Name\s+Rufnummer\s+Nebenstelle)"))) << p;
+  for (int j = 1; j <= 60; ++j) {
+    const QRegularExpression row(QString(R"(\bZiel %1\s+00%2\s+X\b)").arg(j).arg(4100 + j - 1));
+    EXPECT_EQ(pages.join('\f').count(row), 1) << j;
+  }
+  EXPECT_GT(DarkPixels(RenderPage(pdf, 1, "config-page1.png")), 500);
+  RenderPage(pdf, 2, "config-page2.png");
+}
+
+TEST_F(PrinterTest, SpeedDialPrintoutPrintsEveryRowOnceAndNamesWhole) {
+  CHotDialList list;
+  for (int i = 0; i < CHotDialList::kEntries; ++i) {
+    list.SetEntry(i, "0301" + std::to_string(100 + i), i % 7 == 0 ? "taxi" : "");
+    list.m_strName[i] = "Kontakt-" + std::to_string(1000 + i);
+  }
+  list.m_strName[7] = "Taxi\tBerlin\r\nMitte";
+  const QString pdf = Pdf("hotdial.pdf");
+  dialogs_.ExpectPrintToPdf(pdf);
+  ASSERT_EQ(list.Print(target_), kPrinted);
+  EXPECT_EQ(dialogs_.print_requests()[0].document_name, "Ausdruck Kurzwahlliste");
+  const QStringList pages = PdfPages(pdf);
+  ASSERT_GE(pages.size(), 2);
+  const QString all = pages.join('\f');
+  for (int i = 0; i < CHotDialList::kEntries; ++i) {
+    const QString row =
+        i == 7 ? R"(^\s*7\s+TAXI\s+0301107\s+Taxi Berlin\s+Mitte\s*$)"
+               : QString(R"(^\s*%1\s+(TAXI\s+)?0301%2\s+Kontakt-%3\s*$)").arg(i).arg(100 + i).arg(1000 + i);
+    EXPECT_EQ(all.count(QRegularExpression(row, QRegularExpression::MultilineOption)), 1) << i;
+  }
+  for (int p = 0; p < pages.size(); ++p) {
+    EXPECT_TRUE(pages[p].contains(QString("Kurzwahlliste Seite %1").arg(p + 1))) << p;
+    EXPECT_TRUE(pages[p].contains("Stand: 19.12.2026 um 08:30 Uhr")) << p;
+  }
+  EXPECT_GT(DarkPixels(RenderPage(pdf, 1, "hotdial-page1.png")), 500);
+}
+
+TEST_F(PrinterTest, CallDataPrintoutInDisplayOrderOverPages) {
+  std::vector<CallDataRow> rows;
+  for (int i = 0; i < 90; ++i)
+    rows.push_back({i % 3 == 0 ? "NSt 2" : "55501",
+                    QString("19.12.2026 %1:%2").arg(8 + i / 60).arg(i % 60, 2, 10, QChar('0')).toStdString(),
+                    "0:02:0" + std::to_string(i % 10), "0172" + std::to_string(5550000 + 90 - i),
+                    std::to_string(i / 10) + "," + std::to_string(10 + i % 90)});
+  const QString pdf = Pdf("calls.pdf");
+  dialogs_.ExpectPrintToPdf(pdf);
+  ASSERT_EQ(PrintCallData(target_, rows), kPrinted);
+  const QStringList pages = PdfPages(pdf);
+  ASSERT_GE(pages.size(), 2);
+  const QString all = pages.join('\f');
+  int last = -1;
+  for (const auto& r : rows) {
+    const QString number = QString::fromStdString(r[3]);
+    EXPECT_EQ(all.count(number), 1) << r[3];
+    const int at = static_cast<int>(all.indexOf(
+        QRegularExpression(QString(R"(%1\s+%2\s+%3\s+%4\s+%5)")
+                               .arg(QString::fromStdString(r[0]), QString::fromStdString(r[1]),
+                                    QString::fromStdString(r[2]), number, QString::fromStdString(r[4])))));
+    EXPECT_GT(at, last) << r[3];
+    last = at;
+  }
+  for (int p = 0; p < pages.size(); ++p) {
+    EXPECT_TRUE(pages[p].contains(QString("Gebührenausdruck der TK-Anlage: Seite %1").arg(p + 1))) << p;
+    EXPECT_TRUE(pages[p].contains(QRegularExpression(R"(MSN\s+Beginn\s+Dauer\s+Rufnummer\s+Entgelte)"))) << p;
+  }
+  EXPECT_GT(DarkPixels(RenderPage(pdf, 1, "calls-page1.png")), 500);
+}
+
+// Cancelled, no file named, a folder that does not exist, a file that cannot
+// take the whole job: each printout's result, and no PDF left behind but the
+// one that could not be completed.
+TEST_F(PrinterTest, FailuresOfTheLayerGiveTheirResults) {
+  CConfigSettings doc;
+  testsupport::FillPrintFixture(doc, 3);
+  CHotDialList list;
+  const std::vector<CallDataRow> rows = {{"NSt 1", "19.12.2026 08:30", "0:01:00", "0301234", "0,06"}};
+
+  dialogs_.ExpectPrintCancel();
+  dialogs_.ExpectPrintCancel();
+  dialogs_.ExpectPrintCancel();
+  EXPECT_EQ(doc.PrintConfiguration(target_), kPrintCancelled);
+  EXPECT_EQ(list.Print(target_), kPrintCancelled);
+  EXPECT_EQ(PrintCallData(target_, rows), kPrintCancelled);
+
+  dialogs_.ExpectPrintToPdf("");
+  EXPECT_EQ(doc.PrintConfiguration(target_), kPrintNoDevice);
+
+  dialogs_.ExpectPrintToPdf(Pdf("missing/config.pdf"));
+  EXPECT_EQ(doc.PrintConfiguration(target_), kPrintStartFailed);
+  dialogs_.ExpectPrintToPdf(Pdf("missing/calls.pdf"));
+  EXPECT_EQ(PrintCallData(target_, rows), kPrintStartFailed);
+  dialogs_.ExpectPrintToPdf(Pdf("missing/hotdial.pdf"));
+  EXPECT_EQ(list.Print(target_), kPrintStartFailed);
+  EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+
+  if (QFile::exists("/dev/full")) {
+    dialogs_.ExpectPrintToPdf("/dev/full");
+    EXPECT_EQ(doc.PrintConfiguration(target_), kPrintEndFailed);
+  }
+  if (QPrinterInfo::availablePrinters().isEmpty()) {
+    dialogs_.ExpectPrintToPrinter();
+    EXPECT_EQ(doc.PrintConfiguration(target_), kPrintNoDevice);
+  }
+}
+
+}  // namespace
