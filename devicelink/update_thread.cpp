@@ -115,14 +115,22 @@ int CUpdateThread::Update(CUpdateLink& link) {
   for (int i = 0; i < blocks; ++i) {
     if (m_bCapiMode) {
       bool announced = false;
+      // The link was rebuilt after the previous block. The device forgets the
+      // identification with every new channel, so one with a PIN would refuse
+      // the announcement (12) until it is identified again.
+      bool rebuilt = i > 0;
       const long long start = NowMs();
       while (NowMs() - start < kAnnounceMs) {
         const long long before = NowMs();
+        // A failed identification is left to the announcement: it fails too,
+        // and the link is rebuilt and tried again.
+        if (rebuilt) link.Identify();
         if (link.InitUpdateQuiet(m_nType)) {
           announced = true;
           break;
         }
         if (!HandleAfterBlock(link, true)) break;
+        rebuilt = true;
         // A link that fails at once must not spin through the 30 s.
         if (NowMs() == before) Clock().Sleep(Ms(100));
       }

@@ -1,7 +1,8 @@
 // Transfers the blocks of one update file to the telephone system: firmware,
 // an LCR table or music on hold. Each block is announced, sent record by
-// record, and followed by the device's ready signal (or a rebuilt CAPI link
-// where the device restarts); after the last block the transfer waits for
+// record, and followed by the device's ready signal (or, where the device
+// restarts, a rebuilt CAPI link on which the device is identified again
+// before the next announcement); after the last block the transfer waits for
 // the restart and identifies the device again. One object per transfer; Run
 // executes on a worker thread of the caller's, reporting through a
 // CUpdateNotify.

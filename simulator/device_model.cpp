@@ -206,10 +206,16 @@ std::vector<DeviceMessage> DeviceModel::Handle(uint8_t code, const Bytes& payloa
   } else if (code != 0x09 && !identified_ && !Block("pin").empty()) {
     // A PIN is set and was not given on this channel.
     Answer(out, answer, kStatusPinMissing);
-  } else if (family == 0x00) {
-    HandleRequest(code, payload, now_ms, out);
   } else {
-    HandleIndication(code, payload, now_ms, out);
+    // An update runs from its first announcement through the restarts and
+    // identifications between its blocks; anything else the PC turns to ends
+    // it, so the next announcement starts a new image.
+    if (code != 0x09 && code != 0x90 && code != 0x91) update_closed_ = true;
+    if (family == 0x00) {
+      HandleRequest(code, payload, now_ms, out);
+    } else {
+      HandleIndication(code, payload, now_ms, out);
+    }
   }
   auto cut = short_faults_.find(code);
   if (cut != short_faults_.end()) {
@@ -237,7 +243,6 @@ uint8_t DeviceModel::Identify(const Bytes& pin, int64_t now_ms) {
     if (faults_.pin_window_ms > 0 && now_ms - opened_ms_ > faults_.pin_window_ms) return kStatusPinTimeout;
   }
   identified_ = true;
-  update_closed_ = true;
   return kStatusOk;
 }
 

@@ -123,7 +123,7 @@ class DeviceModel {
   bool identified_ = false;
   int restart_ms_ = kNoRestart;
   int update_type_ = 0;
-  bool update_closed_ = true;  // an identification ends an update; the next one starts afresh
+  bool update_closed_ = true;  // the next announcement starts a new image
   UpdateImage image_;
   int64_t last_forwarding_ms_ = -1;
   int64_t forwarding_gap_ms_ = 0;

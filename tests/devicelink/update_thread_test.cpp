@@ -152,10 +152,16 @@ TEST(UpdateThreadTest, FirmwareWaitsForTheRestartAndIdentifies) {
   t.m_bShowProgress = true;
   CUpdateThread::ThreadProc(&t, &link);
   EXPECT_EQ(run.notify.results, (std::vector<std::pair<int, uint32_t>>{{2, 60061}}));
-  // Between the blocks and after the last one the CAPI link is rebuilt.
-  EXPECT_EQ(link.Count("disconnect"), 2);
-  EXPECT_EQ(link.Count("reconnect"), 2);
-  EXPECT_EQ(link.Count("identify"), 1);
+  // Between the blocks and after the last one the CAPI link is rebuilt, and
+  // each time the device is identified again: between the blocks before the
+  // next announcement.
+  const std::vector<std::string> rebuild = {"close channel", "disconnect", "wait capi",
+                                            "connect",       "reconnect",  "identify"};
+  std::vector<std::string> expected = {"announce quiet 1"};
+  expected.insert(expected.end(), rebuild.begin(), rebuild.end());
+  expected.push_back("announce quiet 1");
+  expected.insert(expected.end(), rebuild.begin(), rebuild.end());
+  EXPECT_EQ(link.calls, expected);
   // 2 s between the blocks, then the restart wait of whole seconds with its progress.
   ASSERT_GE(run.clock.Now().count(), 2000 + 1000);
   const long long restart_ms = run.clock.Now().count() - 2000;
@@ -172,6 +178,7 @@ TEST(UpdateThreadTest, AnnouncementRetriedForThirtySecondsWithTheLinkRebuilt) {
   EXPECT_EQ(run.notify.results, (std::vector<std::pair<int, uint32_t>>{{0, 60107}}));
   EXPECT_EQ(link.Count("announce quiet 1"), 15);  // each rebuild takes 2 s
   EXPECT_EQ(link.Count("reconnect"), 15);
+  EXPECT_EQ(link.Count("identify"), 14);  // on each rebuilt link, before its announcement
   EXPECT_TRUE(link.records.empty());
   EXPECT_EQ(run.clock.Now().count(), 30000);
 }

@@ -1,6 +1,7 @@
 // A firmware update sent to quarn-sim through the real libcapi20: every record
 // arrives in order, the link is rebuilt between the blocks, the device restarts
-// and is identified again; with frames lost the transfer still ends cleanly.
+// and is identified again (with its PIN, where one is set, also between the
+// blocks); with frames lost the transfer still ends cleanly.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -60,7 +61,16 @@ std::string Hex(const std::string& bytes) {
   return out;
 }
 
-class UpdateTransferSimThreadTest : public ::testing::TestWithParam<std::vector<std::string>> {
+struct TransferCase {
+  const char* name;
+  std::vector<std::string> args;  // extra simulator options (frame faults)
+  std::string pin;                // set on the device and in the link
+};
+void PrintTo(const TransferCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UpdateTransferSimThreadTest : public ::testing::TestWithParam<TransferCase> {
  protected:
   UpdateTransferSimThreadTest() {
     setenv("PRAXEL_SECRET_BACKEND", "file", 1);
@@ -78,26 +88,30 @@ TEST_P(UpdateTransferSimThreadTest, FirmwareArrivesAndTheDeviceComesBack) {
   // The device restarts after each block; at once here, as the waits run in
   // virtual time.
   sim.args() = {"--update-restart-ms", "0", "--updated-version", "12.99.99"};
-  sim.args().insert(sim.args().end(), GetParam().begin(), GetParam().end());
+  const TransferCase& c = GetParam();
+  sim.args().insert(sim.args().end(), c.args.begin(), c.args.end());
   std::string error;
   ASSERT_TRUE(sim.Start(&error)) << error;
+  ASSERT_EQ(sim.Control("pin " + c.pin), "OK");
+  link.SetPin(c.pin.c_str());
   ASSERT_EQ(link.Connect(0, 0, 1), 1);
   ASSERT_EQ(link.Identify(nullptr, 0), 1);
 
   std::string records;
   ResultRecorder notify;
-  CUpdateThread transfer(&notify, FirmwareFile(2, &records), CUpdateThread::kFirmware);
+  constexpr int kBlocks = 3;
+  CUpdateThread transfer(&notify, FirmwareFile(kBlocks, &records), CUpdateThread::kFirmware);
   ASSERT_EQ(transfer.CheckUpdateFile("V!Y-V3", "12.18.85."), 3);
   transfer.m_bShowProgress = true;
   CDeviceUpdateLink update_link(link);
   CUpdateThread::ThreadProc(&transfer, &update_link);
 
   ASSERT_EQ(notify.results.size(), 1u);
-  if (GetParam().empty()) {
+  if (c.args.empty()) {
     EXPECT_EQ(notify.results[0], (std::pair<int, uint32_t>{2, 60061}));
     EXPECT_EQ(sim.Control("get upd.1"), "OK " + Hex(records));
-    EXPECT_GE(sim.Counter("update_inits"), 2);
-    EXPECT_EQ(sim.Counter("restarts"), 2);  // after each block
+    EXPECT_GE(sim.Counter("update_inits"), kBlocks);
+    EXPECT_EQ(sim.Counter("restarts"), kBlocks);  // after each block
     std::string ident;
     ASSERT_EQ(link.Identify(&ident, 0), 1);
     EXPECT_NE(ident.find("$Version: 12.99.99$"), std::string::npos) << ident;
@@ -110,8 +124,9 @@ TEST_P(UpdateTransferSimThreadTest, FirmwareArrivesAndTheDeviceComesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, UpdateTransferSimThreadTest,
-                         ::testing::Values(std::vector<std::string>{},
-                                           std::vector<std::string>{"--drop", "5", "--seed", "7"}),
-                         [](const auto& p) { return p.param.empty() ? std::string("Clean") : "LostFrames"; });
+                         ::testing::Values(TransferCase{"Clean", {}, ""},
+                                           TransferCase{"LostFrames", {"--drop", "5", "--seed", "7"}, ""},
+                                           TransferCase{"Pin", {}, "1234"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -291,6 +291,42 @@ TEST_F(QuarnSimStrictTest, FirmwareBlockRestartsTheDeviceWithTheNewVersion) {
   EXPECT_EQ(sim_.Control("channel"), "OK open");
 }
 
+// Between the blocks of a firmware update the device restarts and, with a
+// PIN, wants it again on the new channel; the identification belongs to the
+// update, so the next block continues the image. Any other request ends the
+// update: the next announcement starts a new image.
+TEST_F(QuarnSimStrictTest, UpdateRunsThroughTheRestartAndIdentificationBetweenBlocks) {
+  ASSERT_NO_FATAL_FAILURE(StartAndOpen({"--update-restart-ms", "0"}));
+  ASSERT_EQ(sim_.Control("pin 1234"), "OK");
+  ASSERT_EQ(Status(0x09, Text("1234")), 0);
+  const Bytes a = {1, 0x00, 0x10, 0x00, 0x55};
+  const Bytes b = {1, 0x00, 0x10, 0x00, 0x66};
+  const Bytes end = {0, 0x00, 0x00, 0x01};
+  auto block = [&](const Bytes& record) {
+    ASSERT_EQ(Status(0x90, {1}), 0);
+    ASSERT_EQ(Status(0x91, record), 0);
+    ASSERT_EQ(Status(0x91, end), 0);
+    ASSERT_EQ(sim_.Control("channel"), "OK closed");  // restarted
+    ASSERT_EQ(client_->OpenChannel(), 0);
+  };
+  ASSERT_NO_FATAL_FAILURE(block(a));
+  EXPECT_EQ(Status(0x90, {1}), 12);  // not yet identified on this channel
+  ASSERT_EQ(Status(0x09, Text("1234")), 0);
+  ASSERT_NO_FATAL_FAILURE(block(b));
+  ASSERT_EQ(Status(0x09, Text("1234")), 0);
+  EXPECT_EQ(sim_.Counter("restarts"), 2);
+  EXPECT_EQ(sim_.Control("get upd.1"),
+            "OK 0100100055"
+            "00000001"
+            "0100100066"
+            "00000001");
+  ASSERT_EQ(Status(0x02, {}), 0);
+  ASSERT_NO_FATAL_FAILURE(block(a));
+  EXPECT_EQ(sim_.Control("get upd.1"),
+            "OK 0100100055"
+            "00000001");
+}
+
 TEST_F(QuarnSimStrictTest, AccessPointRefusesAnInvalidPasswordAndFailsOnRequest) {
   std::string error;
   ASSERT_TRUE(sim_.Start(&error)) << error;
