@@ -434,8 +434,22 @@ int Compiler::Time(size_t& pos) {
   size_t p = pos;
   for (size_t i = 0; i < kTimeValues && p < stmt_.size(); ++i) {
     while (kClass[d[p]] & kBlank) ++p;
-    if (d[p] - 0u - '0' > 9) break;
-    const uint32_t value = ScanNumber(d, p);
+    // A value has at most three digits; those are taken here without a
+    // call, longer runs (leading zeros, or a value out of range) by
+    // ScanNumber.
+    uint32_t value = d[p] - 0u - '0';
+    if (value > 9) break;
+    if (const unsigned c1 = d[p + 1] - 0u - '0'; c1 > 9) {
+      p += 1;
+    } else if (const unsigned c2 = d[p + 2] - 0u - '0'; c2 > 9) {
+      value = value * 10 + c1;
+      p += 2;
+    } else if (d[p + 3] - 0u - '0' > 9) {
+      value = value * 100 + c1 * 10 + c2;
+      p += 3;
+    } else {
+      value = ScanNumber(d, p);
+    }
     if (value > 249) {
       Message("ERROR %s,%d: [Time] Provider value=%d illegal (position %d)\n", file_.c_str(), line_,
               static_cast<int>(value), static_cast<int>(i));
@@ -508,6 +522,7 @@ int Compiler::CheckProviders() {
   for (size_t v = 0; v < kProviderSlots; ++v) missing[v] = providers_[v].used ? 0 : 1;
   std::array<bool, kAreas> row_ok{};
   for (size_t a = 0; a < kAreas; ++a) {
+    if (!time_[a].used) continue;  // such a row is never looked at
     uint8_t any = 0;
     for (uint8_t value : time_[a].value) any |= missing[value];
     row_ok[a] = any == 0;

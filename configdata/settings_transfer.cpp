@@ -282,14 +282,17 @@ bool CSettings::SetInternalDiversions() {
 bool CSettings::SetExternalDiversions() {
   if (m_pPort == nullptr) return false;
   bool ok = true;
+  bool first = true;
   for (int i = 0; i < CRufUmleitung::kExtSlots; ++i) {
     const std::string served = Cut20(FilterNumber(m_RufUmleitung.m_strExtServedNumber[i], 0));
     const std::string target = Cut20(FilterNumber(m_RufUmleitung.m_strExtDivertNumber[i], 0));
     Progress(15115, 45 + 5 * i);
-    if (i > 0 && served.empty()) continue;
+    // A forwarding without the MSN it serves would reach the exchange for no MSN.
+    if (served.empty()) continue;
     ok = m_pPort->SetExternalDiversion(served, target, m_RufUmleitung.m_nExtDivertType[i],
-                                       i == 0 ? 3000 : 500) &&
+                                       first ? 3000 : 500) &&
          ok;
+    first = false;
   }
   SetDirty();
   ProgressDone();

@@ -382,7 +382,11 @@ int d4append(Data4* d) {
   // matches and is rebuilt on the next open.
   if (d->index != nullptr) rc = d->index->mdx.Insert(d->record, recno);
   d->recno = recno;
-  d->cur_key = d->selected != nullptr ? d->selected->tag->KeyOf(d->record) : std::string();
+  if (d->selected != nullptr) {
+    d->selected->tag->KeyInto(d->record, d->cur_key);
+  } else {
+    d->cur_key.clear();
+  }
   return rc == db::kOk ? db::kOk : Fail(d->code, rc);
 }
 

@@ -75,7 +75,7 @@ void DbfFile::Close() {
   fields_.clear();
   header_.clear();
   record_count_ = 0;
-  cache_rows_ = 0;
+  DropCache();
 }
 
 int DbfFile::Open(const std::string& path, bool exclusive) {
@@ -178,7 +178,7 @@ int DbfFile::FindField(const std::string& name) const {
 
 int DbfFile::RefreshCount() {
   if (fd_ < 0) return kErrRead;
-  cache_rows_ = 0;
+  DropCache();
   if (int rc = WritePending(); rc != kOk) return rc;
   uint8_t b[4];
   if (!ReadAllAt(fd_, b, 4, dbf::kOffRecCount)) return kErrRead;
@@ -198,19 +198,28 @@ int DbfFile::ReadRecord(uint32_t recno, std::vector<char>& out) const {
                 record_len_);
     return kOk;
   }
-  if (recno < cache_first_ || recno >= cache_first_ + cache_rows_) {
+  const Window* hit = nullptr;
+  for (const Window& w : cache_)
+    if (recno >= w.first && recno < w.first + w.rows) hit = &w;
+  if (hit == nullptr) {
     // The window starts at the row asked for: scans in either order of the
     // record numbers mostly run forward.
+    Window& w = cache_[cache_next_];
+    cache_next_ = 1 - cache_next_;
     const uint32_t rows = static_cast<uint32_t>(
         std::min<uint64_t>(std::max<size_t>(1, kCacheBytes / record_len_), record_count_ - recno + 1));
-    cache_.resize(static_cast<size_t>(rows) * record_len_);
-    cache_rows_ = 0;
+    w.bytes.resize(static_cast<size_t>(rows) * record_len_);
+    w.rows = 0;
     uint64_t at = header_len_ + static_cast<uint64_t>(recno - 1) * record_len_;
-    if (!ReadAllAt(fd_, cache_.data(), cache_.size(), at)) return kErrRead;
-    cache_first_ = recno;
-    cache_rows_ = rows;
+    if (!ReadAllAt(fd_, w.bytes.data(), w.bytes.size(), at)) return kErrRead;
+    w.first = recno;
+    w.rows = rows;
+    hit = &w;
+  } else {
+    // The other window goes first.
+    cache_next_ = hit == &cache_[0] ? 1 : 0;
   }
-  std::memcpy(out.data(), cache_.data() + static_cast<size_t>(recno - cache_first_) * record_len_,
+  std::memcpy(out.data(), hit->bytes.data() + static_cast<size_t>(recno - hit->first) * record_len_,
               record_len_);
   return kOk;
 }
@@ -278,7 +287,7 @@ int DbfFile::WritePending() {
 int DbfFile::SetDeleted(uint32_t recno, bool deleted) {
   if (fd_ < 0 || recno < 1 || recno > record_count_) return kEof;
   char flag = deleted ? dbf::kRowDeleted : dbf::kRowValid;
-  cache_rows_ = 0;
+  DropCache();
   if (int rc = WritePending(); rc != kOk) return rc;
   uint64_t at = header_len_ + static_cast<uint64_t>(recno - 1) * record_len_;
   return WriteAllAt(fd_, &flag, 1, at) ? kOk : kErrWrite;
@@ -309,7 +318,7 @@ int DbfFile::Sync() {
 
 int DbfFile::Pack() {
   if (fd_ < 0) return kErrWrite;
-  cache_rows_ = 0;
+  DropCache();
   if (int rc = WritePending(); rc != kOk) return rc;
   int rc = LockAppend(true);
   if (rc != kOk) return rc;

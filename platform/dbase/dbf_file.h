@@ -50,10 +50,12 @@ class DbfFile {
   // Re-reads the row count from the header (other processes may append).
   int RefreshCount();
   // Reads record `recno` (1-based) into `out` (record_len bytes). Rows are
-  // read from the file a window at a time and served from that window until
-  // DropCache, RefreshCount or a write of this object.
+  // read from the file a window at a time and served from the last two
+  // windows read until DropCache, RefreshCount or a write of this object.
   int ReadRecord(uint32_t recno, std::vector<char>& out) const;
-  void DropCache() const { cache_rows_ = 0; }
+  void DropCache() const {
+    for (Window& w : cache_) w.rows = 0;
+  }
   // Appends `record` (record_len bytes); its number is returned in `recno`.
   int Append(const std::vector<char>& record, uint32_t& recno);
   // Writes the pending appended rows and the header count; kOk when none.
@@ -83,10 +85,16 @@ class DbfFile {
   uint8_t language_ = 0;
   std::vector<uint8_t> header_;  // header and field descriptors as read
   static constexpr size_t kCacheBytes = 1 << 16;
-  mutable std::vector<char> cache_;  // rows cache_first_ .. + cache_rows_ - 1
-  mutable uint32_t cache_first_ = 0;
-  mutable uint32_t cache_rows_ = 0;
-  std::vector<char> pending_;  // appended rows pending_first_ .. record_count_
+  // Two windows: a scan in key order that alternates between two runs of
+  // equal keys far apart in the file reads each window once.
+  struct Window {
+    std::vector<char> bytes;  // rows first .. first + rows - 1
+    uint32_t first = 0;
+    uint32_t rows = 0;
+  };
+  mutable Window cache_[2];
+  mutable size_t cache_next_ = 0;  // the window the next miss replaces
+  std::vector<char> pending_;      // appended rows pending_first_ .. record_count_
   uint32_t pending_first_ = 0;
 };
 

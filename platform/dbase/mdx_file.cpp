@@ -208,7 +208,8 @@ void MdxFile::InsertTree(MdxTag& t, std::string key, uint32_t recno) {
   };
   // Walk down, remembering the path; equal keys go right so they stay in
   // record order.
-  std::vector<std::pair<int, size_t>> path;  // node id, child slot taken
+  std::vector<std::pair<int, size_t>>& path = insert_path_;  // node id, child slot taken
+  path.clear();
   int id = t.root_;
   while (!t.nodes_[static_cast<size_t>(id)].leaf) {
     auto& n = t.nodes_[static_cast<size_t>(id)];
@@ -574,13 +575,26 @@ int MdxFile::Insert(const std::vector<char>& record, uint32_t recno) {
 int MdxFile::WriteDirty() {
   if (fd_ < 0) return kErrWrite;
   std::vector<uint8_t> b;
+  // Blocks on consecutive pages (a run of appends allocates them in turn)
+  // go out in one write.
+  std::vector<uint8_t> run;
+  uint32_t run_page = 0;
+  auto flush_run = [&] {
+    const bool ok =
+        run.empty() || WriteAllAt(fd_, run.data(), run.size(), uint64_t{run_page} * mdx::kPageSize);
+    run.clear();
+    return ok;
+  };
   for (auto& t : tags_) {
     for (int id : t.dirty_) {
       MdxTag::Node& n = t.nodes_[static_cast<size_t>(id)];
       EncodeNode(t, n, b);
-      if (!WriteAllAt(fd_, b.data(), b.size(), uint64_t{n.page} * mdx::kPageSize)) return kErrWrite;
+      if (!run.empty() && n.page != run_page + run.size() / mdx::kPageSize && !flush_run()) return kErrWrite;
+      if (run.empty()) run_page = n.page;
+      run.insert(run.end(), b.begin(), b.end());
       n.dirty = false;
     }
+    if (!flush_run()) return kErrWrite;
     t.dirty_.clear();
     if (t.header_dirty_) {
       // The page count as it was when the root last moved (the header is

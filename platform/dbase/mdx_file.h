@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -125,6 +126,7 @@ class MdxFile {
   uint32_t page_count_ = 4;
   uint32_t written_page_count_ = 0;
   std::vector<MdxTag> tags_;
+  std::vector<std::pair<int, size_t>> insert_path_;  // InsertTree's, kept to spare an allocation per row
 };
 
 }  // namespace platform::dbase

@@ -266,10 +266,10 @@ TEST_F(SettingsTransferTest, SendToDeviceWritesInOrder) {
   settings_.m_Controller.SetCallThrough("new", "caller");
   ASSERT_TRUE(settings_.SendToDevice());
   EXPECT_EQ(device_.Codes(), (std::vector<uint8_t>{0x82, 0x81, 0x83, 0x84, 0x87, 0x8C, 0x8D, 0x85, 0x89, 0x8E,
-                                                   0x86, 0x88, 0x88, 0x8C}));
+                                                   0x86, 0x88, 0x8C}));
   EXPECT_GE(device_.MinGap(), 250);
-  EXPECT_EQ(device_.ext_served, (std::vector<std::string>{"", "4711"}));  // slot 0 always, then slot 3
-  EXPECT_EQ(device_.ext_waits, (std::vector<uint32_t>{3000, 500}));
+  EXPECT_EQ(device_.ext_served, (std::vector<std::string>{"4711"}));  // only slots that serve an MSN
+  EXPECT_EQ(device_.ext_waits, (std::vector<uint32_t>{3000}));
   EXPECT_EQ(settings_.m_bExtAwsRead, 0);
   EXPECT_EQ(settings_.m_bExtAwsPending, 1);
   EXPECT_EQ(devicelink::FieldText(device_.misc.call_through_msn), "held");

@@ -180,9 +180,10 @@ TEST_F(CVrennYPortBlocksThreadTest, SendToDeviceThroughTheRequestEngine) {
   settings_.m_RufUmleitung.m_strExtServedNumber[2] = "4711";
   settings_.m_RufUmleitung.m_nExtDivertType[2] = 1;
   ASSERT_TRUE(settings_.SendToDevice());
-  // The speed-dial mode is asked for before the list goes out.
-  const std::vector<uint8_t> expected = {0x82, 0x81, 0x83, 0x84, 0x87, 0x8C, 0x8D, 0x05, 0x85, 0x89,
-                                         0x89, 0x8E, 0x86, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x8C};
+  // The speed-dial mode is asked for before the list goes out; the one
+  // forwarding that serves an MSN goes out as its three records.
+  const std::vector<uint8_t> expected = {0x82, 0x81, 0x83, 0x84, 0x87, 0x8C, 0x8D, 0x05, 0x85,
+                                         0x89, 0x89, 0x8E, 0x86, 0x88, 0x88, 0x88, 0x8C};
   EXPECT_EQ(Codes(), expected);
   gpHotDialList = nullptr;
 }

@@ -518,3 +518,44 @@ TEST_F(DbaseBatchTest, PendingRowsAreSeenAndNumberedRight) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scan in key order that alternates between two runs of rows far apart in
+// the file (equal keys in record order) gets every row's own bytes.
+TEST_F(DbaseBatchTest, KeyOrderScanAcrossDistantRowsReadsEachRowRight) {
+  d4close(Create());
+  Data4* d = OpenShared();
+  ASSERT_NE(d, nullptr);
+  d4tagSelect(d, i4tag(i4open(d, nullptr), "T_DATE"));
+  const int half = 3000;  // each half spans several read windows
+  for (int i = 0; i < 2 * half; ++i) {
+    ASSERT_EQ(d4appendStart(d, 0), kOk);
+    char datum[17];
+    std::snprintf(datum, sizeof datum, "2004/01/01 %04d", i % half);
+    SetText(d4field(d, "DATUM"), datum);
+    SetText(d4field(d, "NUMMER"), std::to_string(i));
+    ASSERT_EQ(d4append(d), kOk);
+  }
+  ASSERT_EQ(d4close(d), kOk);
+  d = OpenShared();
+  ASSERT_NE(d, nullptr);
+  d4tagSelect(d, i4tag(i4open(d, nullptr), "T_DATE"));
+  std::vector<std::string> got;
+  for (int rc = d4top(d); rc == kOk; rc = d4skip(d, 1)) got.push_back(GetText(d4field(d, "NUMMER")));
+  std::vector<std::string> want;
+  for (int k = 0; k < half; ++k) {
+    want.push_back(std::to_string(k));
+    want.push_back(std::to_string(k + half));
+  }
+  EXPECT_EQ(got, want);
+  // Record order after the key-order scan, as the windows hold other rows.
+  d4tagSelect(d, nullptr);
+  int n = 0;
+  for (int rc = d4top(d); rc == kOk; rc = d4skip(d, 1), ++n)
+    ASSERT_EQ(GetText(d4field(d, "NUMMER")), std::to_string(n));
+  EXPECT_EQ(n, 2 * half);
+  d4close(d);
+}
+
+}  // namespace
