@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +173,26 @@ TEST_F(MainDialogTest, OfflineReachesTheOverviewWithTheFactoryDocument) {
   EXPECT_FALSE(dlg_->GetMenu().isHidden());
   EXPECT_EQ(gpSettings->Msn()->m_Table.GetMsn(0), "") << "factory document";
   Shot("4-offline-overview");
+}
+
+// The print command prints the configuration through the print dialog.
+TEST_F(MainDialogTest, PrintCommandPrintsTheConfiguration) {
+  Open(false);
+  ReachModeSelection();
+  ChooseMode(false);
+  const QString pdf =
+      QDir::temp().filePath(QStringLiteral("praxel-print-%1.pdf").arg(QCoreApplication::applicationPid()));
+  QFile::remove(pdf);
+  dialogs_.ExpectPrintToPdf(pdf);
+  Request(CMD_PRINT);
+  Pump();
+  ASSERT_EQ(dialogs_.print_requests().size(), 1u);
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.read(5) == "%PDF-");
+  EXPECT_GT(file.size(), 1000);
+  file.close();
+  QFile::remove(pdf);
 }
 
 TEST_F(MainDialogThreadTest, NoDeviceShowsConnectionFailedAndReturnsToModeSelection) {
