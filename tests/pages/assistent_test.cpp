@@ -142,10 +142,12 @@ class AssistentTest : public ::testing::Test {
   // Offline with two MSNs, so the MSN step asks the device for nothing.
   void OpenOfflineWithMsns() {
     Open(false);
-    CMsnTable& table = gpSettings->m_Msn.m_Table;
-    table.SetMsn("4711", 0);
-    table.SetMsn("4712", 1);
-    table.SetMsn("4713", 2);
+    {
+      auto msn = gpSettings->Msn();
+      msn->m_Table.SetMsn("4711", 0);
+      msn->m_Table.SetMsn("4712", 1);
+      msn->m_Table.SetMsn("4713", 2);
+    }
     gpSettings->m_bWizardPending = 0;
   }
   static void Pump() {
@@ -174,6 +176,8 @@ class AssistentTest : public ::testing::Test {
     QTest::keyClick(target, key);
     Pump();
   }
+  // A copy of the document's MSN table, taken under its lock.
+  static CMsnTable Table() { return gpSettings->Msn()->m_Table; }
   bool Idle() { return !dlg_->IsBusy() && !dlg_->IsCommandArmed(); }
   int Current() { return dlg_->GetEingabe().GetCurrent(); }
   int Shown() { return Current() == kSlotWizard && wizard_->IsWindowVisible() ? wizard_->Current() : -1; }
@@ -282,7 +286,7 @@ TEST_F(AssistentTest, FaxOnPortTwoRunsThroughItsStepsToTheOverview) {
   Bar(BTN_OK_WEITER);
   ASSERT_EQ(Shown(), Assistent::kLastStep);
   EXPECT_EQ(HeadingOf(10), "Schritt 7 von 7 / Fertig");
-  EXPECT_TRUE(gpSettings->m_Msn.m_Table.IsRinging(1, 2));
+  EXPECT_TRUE(Table().IsRinging(1, 2));
   EXPECT_TRUE(BarShows(gpBtnOk));
   EXPECT_FALSE(BarShows(gpBtnOkWeiter));
   EXPECT_FALSE(BarShows(gpBtnZurueck));
@@ -367,7 +371,7 @@ TEST_F(AssistentTest, MsnEditsTakeDigitsOnlyAndAreStored) {
   QTest::keyClicks(&edit, "03a0-12 34x");
   EXPECT_EQ(edit.text(), "0301234");
   Bar(BTN_OK_WEITER);
-  EXPECT_EQ(gpSettings->m_Msn.m_Table.GetMsn(3), "0301234");
+  EXPECT_EQ(Table().GetMsn(3), "0301234");
   EXPECT_EQ(gpSettings->IsModified(), 1);
 }
 
@@ -421,9 +425,11 @@ TEST(AssistentFaxStore, UntickedStopRingingAndTheSlotsStayWithinThePort) {
 // it from the port.
 TEST_F(AssistentTest, UntickingOnTheFaxStepRemovesTheMsnFromThePort) {
   OpenOfflineWithMsns();
-  CMsnTable& table = gpSettings->m_Msn.m_Table;
-  table.SetAssign(0, 0, Ring(0));
-  table.SetAssign(0, 2, Ring(1));
+  {
+    auto msn = gpSettings->Msn();
+    msn->m_Table.SetAssign(0, 0, Ring(0));
+    msn->m_Table.SetAssign(0, 2, Ring(1));
+  }
   gpSettings->m_CtrlGeneral.m_nGeraeteTyp[0] = kTelefax;
   StartWizard();
   Bar(BTN_OK_WEITER);
@@ -437,6 +443,7 @@ TEST_F(AssistentTest, UntickingOnTheFaxStepRemovesTheMsnFromThePort) {
   Shot("assistent_3_fax1");
   Bar(BTN_OK_WEITER);
   EXPECT_EQ(Shown(), 4);
+  const CMsnTable table = Table();
   EXPECT_TRUE(table.IsRinging(0, 0));
   EXPECT_FALSE(table.IsRinging(0, 1)) << "unticked";
   EXPECT_TRUE(table.IsRinging(0, 2));
@@ -462,12 +469,12 @@ TEST_F(AssistentTest, MsnDetectionFillsTheTableAndKeepsTheUsersForwardings) {
   gProfile.GetStringHKLM("User", "Wizard", done);
   EXPECT_EQ(done, "Done");
   gpSettings->m_bWizardPending = 0;
-  ASSERT_TRUE(gpSettings->m_Msn.m_Table.GetMsn(0).empty());
+  ASSERT_TRUE(Table().GetMsn(0).empty());
 
   auto* msn = RunMsnStep();
   ASSERT_NE(msn, nullptr);
   EXPECT_EQ(Shown(), 1);
-  const CMsnTable& table = gpSettings->m_Msn.m_Table;
+  const CMsnTable table = Table();
   EXPECT_EQ(table.GetMsn(0), "4711");
   EXPECT_EQ(table.GetMsn(1), "4712");
   EXPECT_EQ(table.GetMsn(2), "030999");
@@ -488,17 +495,20 @@ TEST_F(AssistentTest, FailedDetectionStepKeepsTheTableAndTheForwardings) {
   ASSERT_EQ(sim_.Control("set exch.forwardings " + own), "OK");
   Open(true);
   ASSERT_EQ(Current(), kSlotOverview);
-  CMsnTable& table = gpSettings->m_Msn.m_Table;
-  table.SetMsn("555", 0);
-  table.SetMsn("556", 1);
-  const auto before = table.GetDeviceBlock();
+  std::array<uint8_t, CMsnTable::kBlockSize> before{};
+  {
+    auto msn = gpSettings->Msn();
+    msn->m_Table.SetMsn("555", 0);
+    msn->m_Table.SetMsn("556", 1);
+    before = msn->m_Table.GetDeviceBlock();
+  }
   // A configuration just made: the MSN step asks although MSN 1 is set.
   gpSettings->m_bWizardPending = 1;
   ASSERT_EQ(sim_.Control("fault status 88 5 1"), "OK");
   SettleOn([](const CRufUmleitung& d, int) { return HasTarget(d, "0301111"); });
   StartWizard();
   ASSERT_NE(RunMsnStep(), nullptr);
-  EXPECT_EQ(table.GetDeviceBlock(), before);
+  EXPECT_EQ(Table().GetDeviceBlock(), before);
   EXPECT_EQ(StepAs<AssistentMsn>(1)->Edit(0).text(), "555");
   EXPECT_EQ(gpSettings->m_bWizardPending, 0) << "asked once";
   EXPECT_EQ(sim_.Control("get exch.forwardings"), "OK " + own);
