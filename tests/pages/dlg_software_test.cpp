@@ -106,7 +106,7 @@ TEST_F(DlgSoftwareTest, BackFromMusicOnHoldReturnsToTheItems) {
 }
 
 TEST_F(DlgSoftwareTest, FirmwarePanelInstallsOrShowsTheDownloadHint) {
-  Press(DlgSoftware::kFirstLink);
+  ASSERT_NE(Soft(), nullptr);
   shell::PostToWindow(Soft(), DlgSoftware::kFirstLink, 1, 0);
   Pump();
   auto* panel = dynamic_cast<shell::DlgOption*>(Soft()->SubDialog());
