@@ -26,14 +26,6 @@ case "$program" in
   r7) binary=build/default/btconfig/r7 ;;
 esac
 
-if [ ! -x build/default/shell/praxel ] && [ ! -x build/default/btconfig/r7 ]; then
-  echo "Praxel and R7 cannot be started yet: their windows are not built."
-  echo "What exists so far is the core (device link, configuration data, CAPI library) and its tests:"
-  echo "  bash scripts/test.sh"
-  echo "The simulated telephone system can be started on its own:"
-  echo "  build/default/simulator/quarn-sim --help"
-  exit 0
-fi
 if [ ! -x "$binary" ]; then
   echo "$binary is not built yet."
   exit 1
