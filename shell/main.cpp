@@ -9,6 +9,7 @@
 
 #include "pages/pages_i.h"
 #include "pages/pages_ii.h"
+#include "pages/program_hooks.h"
 #include "shell/config_app.h"
 #include "shell/praxel_pages.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   the_app.SetCommandLinePin(command_line.GetPin());
   // The program's pages; slots without one keep their placeholder.
   the_app.SetPageFactory(pages::PagesIFactory(pages::PagesIIFactory(shell::PraxelPageFactory())));
+  the_app.SetMainDialogHook(pages::InstallProgramHooks);
   command_line.Clear();
 
   // The end of the session (SIGTERM, SIGINT) is the close box's exit request,
