@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #include "pages/dlg_verbindungsdaten.h"
@@ -90,8 +89,18 @@ DlgStatistik::DlgStatistik(QWidget* parent)
   if (gpChargeList == nullptr) m_pOwnBlock = std::make_unique<ScoreBlock>();
 }
 
-uint8_t* DlgStatistik::Block() {
-  return m_pOwnBlock ? m_pOwnBlock->data() : gpChargeList->GetScoreBlock();
+static_assert(DlgStatistik::kBlockSize == CChargeList::kScoreBlockSize);
+
+DlgStatistik::ScoreBlock DlgStatistik::ReadBlock() const {
+  return m_pOwnBlock ? *m_pOwnBlock : gpChargeList->GetScoreBlock();
+}
+
+void DlgStatistik::WriteBlock(const ScoreBlock& block) {
+  if (m_pOwnBlock) {
+    *m_pOwnBlock = block;
+  } else {
+    gpChargeList->SetScoreBlock(block);
+  }
 }
 
 bool DlgStatistik::OnInitDialog() {
@@ -99,16 +108,9 @@ bool DlgStatistik::OnInitDialog() {
   m_bRead = false;
   const bool busy = BusyQuery() && BusyQuery()();
   if (!busy && ScoreReader()) {
-    ScoreBlock block{};
-    {
-      std::unique_lock<std::recursive_mutex> lock;
-      if (gpChargeList != nullptr) lock = std::unique_lock(gpChargeList->ScoreLock());
-      std::memcpy(block.data(), Block(), kBlockSize);
-    }
+    ScoreBlock block = ReadBlock();
     if (ScoreReader()(block)) {
-      std::unique_lock<std::recursive_mutex> lock;
-      if (gpChargeList != nullptr) lock = std::unique_lock(gpChargeList->ScoreLock());
-      std::memcpy(Block(), block.data(), kBlockSize);
+      WriteBlock(block);
       m_bRead = true;
     }
   }
@@ -129,12 +131,7 @@ bool DlgStatistik::OnInitDialog() {
 
 void DlgStatistik::FillList() {
   m_List.clear();
-  uint8_t block[kBlockSize];
-  {
-    std::unique_lock<std::recursive_mutex> lock;
-    if (gpChargeList != nullptr) lock = std::unique_lock(gpChargeList->ScoreLock());
-    std::memcpy(block, Block(), kBlockSize);
-  }
+  const ScoreBlock block = ReadBlock();
   const uint8_t year_byte = block[kYear];
   const uint8_t month_byte = block[kMonth];
   // The device's year and month bytes are checked before they name a month.
@@ -158,13 +155,13 @@ void DlgStatistik::FillList() {
     m_List.SetItemText(row, 2, QString::number(b));
     m_List.SetItemText(row, 3, QString::number(static_cast<uint64_t>(a) + b));
   };
-  add(label(m, year), U32(block + kCurrentUnits[0]), U32(block + kCurrentUnits[1]));
+  add(label(m, year), U32(block.data() + kCurrentUnits[0]), U32(block.data() + kCurrentUnits[1]));
   if (valid) {
     for (int k = 12; k >= 1; --k) {
       const int mi = (k + m + 11) % 12;
       const int y = mi >= m ? year - 1 : year;
-      add(label(mi, y), U32(block + kMonthUnits[0] + 4 * static_cast<size_t>(mi)),
-          U32(block + kMonthUnits[1] + 4 * static_cast<size_t>(mi)));
+      add(label(mi, y), U32(block.data() + kMonthUnits[0] + 4 * static_cast<size_t>(mi)),
+          U32(block.data() + kMonthUnits[1] + 4 * static_cast<size_t>(mi)));
     }
   }
   const QFontMetrics fm(m_List.font());

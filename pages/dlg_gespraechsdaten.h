@@ -47,7 +47,10 @@ class DlgStatistik : public shell::CPageDialog {
   void paintEvent(QPaintEvent* e) override;
 
  private:
-  uint8_t* Block();
+  // The charge-score block, copied whole out of and into the charge list
+  // (whose reader thread may write it) or the page's own.
+  ScoreBlock ReadBlock() const;
+  void WriteBlock(const ScoreBlock& block);
 
   shell::KListCtrl m_List;
   std::unique_ptr<ScoreBlock> m_pOwnBlock;  // without a charge list
