@@ -180,8 +180,9 @@ TEST_F(ProgramHooksTest, OnlineCallThroughOpensAfterTheControllerReadCommand) {
 
   ASSERT_EQ(sim_.Control("fault silent on").rfind("OK", 0), 0u);
   Item(page, DlgWeitere::kCallThrough);
+  ASSERT_TRUE(
+      WaitFor([&] { return Current() == shell::Eingabe::kSlotProgress && dlg_->GetMenu().IsLocked(); }));
   EXPECT_TRUE(dlg_->IsBusy());
-  EXPECT_EQ(Current(), shell::Eingabe::kSlotProgress);
   EXPECT_EQ(CallThrough(page), nullptr);
   {
     DlgStatistik summary(dlg_.get());
@@ -231,14 +232,14 @@ TEST_F(ProgramHooksTest, MonthlySummaryReadsTheDevicesChargeScore) {
   ASSERT_EQ(answer.rfind("OK ", 0), 0u) << answer;
   const QByteArray device = QByteArray::fromHex(QByteArray::fromStdString(answer.substr(3)));
   ASSERT_GE(device.size(), 227);
-  const uint8_t* block = app_.GetChargeList()->GetScoreBlock();
-  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(block), 227), device.left(227));
+  const auto block = app_.GetChargeList()->GetScoreBlock();
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(block.data()), 227), device.left(227));
 }
 
 TEST_F(ProgramHooksTest, CallThroughPinGoesToTheDeviceAtTheNextSave) {
   Open(true);
   CConfigSettings& doc = *gpSettings;
-  doc.m_Msn.m_Table.SetMsn("4799", 9);  // rings no port: offered for call-through
+  doc.Msn()->m_Table.SetMsn("4799", 9);  // rings no port: offered for call-through
   DlgWeitere* page = ShowWeitere();
   ASSERT_NE(page, nullptr);
   Item(page, DlgWeitere::kCallThrough);
