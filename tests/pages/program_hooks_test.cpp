@@ -8,83 +8,23 @@
 
 #include <configdata/caller_list.h>
 #include <configdata/charge_list.h>
-#include <configdata/config_settings.h>
 #include <devicelink/device_link.h>
-#include <gtest/gtest.h>
-#include <platform/clock.h>
-#include <platform/profile_store.h>
 
-#include <QCoreApplication>
-#include <QTest>
-
+#include "main_dialog_fixture.h"
 #include "pages/dlg_anruferliste.h"
 #include "pages/dlg_gespraechsdaten.h"
 #include "pages/dlg_kurzwahlen.h"
-#include "pages/dlg_on_offline.h"
 #include "pages/dlg_sicherheit.h"
 #include "pages/dlg_weitere.h"
-#include "pages/pages_i.h"
-#include "pages/pages_ii.h"
-#include "shell/config_app.h"
-#include "shell/dlg_hauptfenster.h"
-#include "shell/dlg_meldung.h"
-#include "shell/eingabe.h"
 #include "shell/k_controls.h"
-#include "shell/praxel_pages.h"
-#include "shell/shell_ids.h"
-#include "shell/timer_service.h"
-#include "testsupport/qt/scripted_dialogs.h"
-#include "testsupport/quarn_sim_fixture.h"
 
 namespace pages::testing {
 namespace {
 
-using std::chrono::milliseconds;
-
-constexpr int kSlotOverview = static_cast<int>(PAGE_UEBERSICHT - PAGE_FIRST);
-constexpr int kSlotMode = static_cast<int>(PAGE_ONOFFLINE - PAGE_FIRST);
 constexpr int kSlotWeitere = static_cast<int>(PAGE_WEITERE - PAGE_FIRST);
 
-class ProgramHooksTest : public ::testing::Test {
+class ProgramHooksTest : public MainDialogFixture {
  protected:
-  ProgramHooksTest() : scoped_clock_(clock_), scoped_timers_(timers_) {
-    setenv("PRAXEL_SECRET_BACKEND", "file", 1);
-  }
-  ~ProgramHooksTest() override {
-    dlg_.reset();
-    app_.ExitInstance();
-    unsetenv("PRAXEL_SECRET_BACKEND");
-  }
-
-  // The program's objects and main dialog, as main() sets them up; `before`
-  // runs once the data files are loaded.
-  void Open(bool online, const std::function<void()>& before = {}) {
-    if (online) {
-      std::string error;
-      ASSERT_TRUE(sim_.Start(&error)) << error;
-    }
-    ASSERT_TRUE(app_.CreateObjects(false));
-    shell::CConfigApp::LoadInterfaceResources();
-    app_.LoadDataFiles();
-    if (before) before();
-    gProfile.SetStringHKLM("User", "Wizard", "Done");
-    app_.SetPageFactory(PagesIFactory(PagesIIFactory(shell::PraxelPageFactory())));
-    app_.SetMainDialogHook(InstallProgramHooks);
-    dlg_ = app_.NewMainDialog();
-    dlg_->Create();
-    Pump();
-    RunArmedCommand();
-    ASSERT_EQ(Current(), kSlotMode);
-    auto* mode = dynamic_cast<DlgOnOffline*>(dlg_->GetEingabe().GetPage(kSlotMode));
-    ASSERT_NE(mode, nullptr);
-    (online ? mode->Online() : mode->Offline()).click();
-    Post(BTN_OK, 1, 0);
-    RunArmedCommand();
-    if (online) {
-      ASSERT_TRUE(WaitFor([&] { return Idle() && Current() == kSlotOverview; }));
-    }
-    ASSERT_EQ(Current(), kSlotOverview);
-  }
   // The more-features page with its item list (online after the external
   // permissions it asks for on its first show).
   DlgWeitere* ShowWeitere() {
@@ -94,18 +34,6 @@ class ProgramHooksTest : public ::testing::Test {
     Pump();
     return dynamic_cast<DlgWeitere*>(dlg_->GetEingabe().GetPage(kSlotWeitere));
   }
-  static void Pump() {
-    for (int i = 0; i < 20; ++i) QCoreApplication::sendPostedEvents(nullptr, 0);
-  }
-  static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 30000); }
-  void RunArmedCommand() {
-    timers_.Advance(milliseconds(shell::DlgHauptfenster::kCommandDelayMs));
-    Pump();
-  }
-  void Post(unsigned message, shell::WPARAM w, shell::LPARAM l) {
-    dlg_->PostMessage(message, w, l);
-    Pump();
-  }
   static void Link(QWidget* page, unsigned link) {
     shell::PostToWindow(page, link, 1, 0);
     Pump();
@@ -113,8 +41,6 @@ class ProgramHooksTest : public ::testing::Test {
   static void Item(DlgWeitere* page, int item) {
     Link(page, DlgWeitere::kFirstLink + static_cast<unsigned>(item));
   }
-  bool Idle() { return !dlg_->IsBusy() && !dlg_->IsCommandArmed(); }
-  int Current() { return dlg_->GetEingabe().GetCurrent(); }
   static DlgSicherheit* CallThrough(DlgWeitere* page) {
     auto* dlg = dynamic_cast<DlgSicherheit*>(page->SubDialog());
     return dlg != nullptr && dlg->IsVisibleFlag() ? dlg : nullptr;
@@ -122,15 +48,6 @@ class ProgramHooksTest : public ::testing::Test {
   static QString CallerText(DlgSicherheit* dlg) {
     return dlg->findChild<shell::KEdit*>(QString::number(DlgSicherheit::kCallerId))->text();
   }
-
-  platform::VirtualClock clock_{milliseconds(1000)};
-  platform::ScopedClock scoped_clock_;
-  shell::ManualTimerService timers_;
-  shell::ScopedTimerService scoped_timers_;
-  testsupport::QuarnSim sim_;
-  testsupport::ScriptedDialogs dialogs_;
-  shell::CConfigApp app_;
-  std::unique_ptr<shell::DlgHauptfenster> dlg_;
 };
 
 TEST_F(ProgramHooksTest, OfflineTheMoreFeaturesPageOpensTheThirdPageSet) {
