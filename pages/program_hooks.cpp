@@ -9,6 +9,7 @@
 #include "pages/dlg_sicherheit.h"
 #include "pages/dlg_weitere.h"
 #include "pages/pages_iii.h"
+#include "pages/pages_software.h"
 #include "shell/config_app.h"
 #include "shell/dlg_hauptfenster.h"
 #include "shell/dlg_meldung.h"
@@ -37,6 +38,7 @@ void InstallProgramHooks(shell::CConfigApp& app, shell::DlgHauptfenster& dlg) {
   // Before the dialog makes its pages: the more-features page counts the
   // lists when it is made.
   RegisterPagesIII(app.GetCallDatabase(), app.GetChargeList());
+  RegisterPagesSoftware();
   shell::DlgHauptfenster* main = &dlg;
   DlgWeitere::SetControllerRead([main](std::function<void(bool)> done) {
     // Refused beside another command: the page opens on the document's values.

@@ -10,6 +10,7 @@
 #include "pages/pages_i.h"
 #include "pages/pages_ii.h"
 #include "pages/program_hooks.h"
+#include "pages/wizard_page.h"
 #include "shell/config_app.h"
 #include "shell/praxel_pages.h"
 
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
   shell::CConfigApp the_app;
   the_app.SetCommandLinePin(command_line.GetPin());
   // The program's pages; slots without one keep their placeholder.
-  the_app.SetPageFactory(pages::PagesIFactory(pages::PagesIIFactory(shell::PraxelPageFactory())));
+  the_app.SetPageFactory(
+      pages::WizardFactory(pages::PagesIFactory(pages::PagesIIFactory(shell::PraxelPageFactory()))));
   the_app.SetMainDialogHook(pages::InstallProgramHooks);
   command_line.Clear();
 

@@ -17,6 +17,7 @@
 #include "pages/pages_i.h"
 #include "pages/pages_ii.h"
 #include "pages/program_hooks.h"
+#include "pages/wizard_page.h"
 #include "shell/config_app.h"
 #include "shell/dlg_hauptfenster.h"
 #include "shell/dlg_meldung.h"
@@ -55,7 +56,7 @@ class MainDialogFixture : public ::testing::Test {
     app_.LoadDataFiles();
     if (before) before();
     gProfile.SetStringHKLM("User", "Wizard", "Done");
-    app_.SetPageFactory(PagesIFactory(PagesIIFactory(shell::PraxelPageFactory())));
+    app_.SetPageFactory(WizardFactory(PagesIFactory(PagesIIFactory(shell::PraxelPageFactory()))));
     app_.SetMainDialogHook(InstallProgramHooks);
     dlg_ = app_.NewMainDialog();
     dlg_->Create();

@@ -15,6 +15,7 @@
 #include "pages/dlg_gespraechsdaten.h"
 #include "pages/dlg_kurzwahlen.h"
 #include "pages/dlg_sicherheit.h"
+#include "pages/dlg_software.h"
 #include "pages/dlg_weitere.h"
 #include "shell/k_controls.h"
 
@@ -63,6 +64,7 @@ TEST_F(ProgramHooksTest, OfflineTheMoreFeaturesPageOpensTheThirdPageSet) {
     std::function<bool(QWidget*)> is;
   } cases[] = {
       {DlgWeitere::kSpeedDial, [](QWidget* w) { return dynamic_cast<DlgKurzwahlen*>(w) != nullptr; }},
+      {DlgWeitere::kSoftware, [](QWidget* w) { return dynamic_cast<DlgSoftware*>(w) != nullptr; }},
       {DlgWeitere::kCallerList, [](QWidget* w) { return dynamic_cast<DlgAnruferliste*>(w) != nullptr; }},
       {DlgWeitere::kCallData, [](QWidget* w) { return dynamic_cast<DlgGespraechsdaten*>(w) != nullptr; }},
   };
