@@ -108,11 +108,6 @@ bool DlgWeitere::OnInitDialog() {
   return true;
 }
 
-void DlgWeitere::CloseSubDialog() {
-  CPage::CloseSubDialog();
-  m_bAwaitingRead = false;
-}
-
 void DlgWeitere::ShowItems(bool show) {
   CloseSubDialog();
   m_bItemsHidden = !show;
@@ -212,6 +207,9 @@ void DlgWeitere::ShowSubDialog(QWidget* dialog) {
 }
 
 void DlgWeitere::OpenItem(int item) {
+  // The read runs behind the progress page, which hides this page: only
+  // another item cancels the wait for it.
+  m_bAwaitingRead = false;
   ShowItems(false);
   switch (item) {
     case kBarring: {
@@ -282,9 +280,12 @@ void DlgWeitere::OnShown(bool show) {
 bool DlgWeitere::PreTranslateMessage(const Msg& msg) {
   const unsigned m = msg.message;
   if (m == kMsgControllerRead) {
-    if (m_bAwaitingRead && IsVisibleFlag()) {
+    if (m_bAwaitingRead) {
       m_bAwaitingRead = false;
-      OpenCallThrough();
+      if (IsVisibleFlag()) {
+        ShowItems(false);
+        OpenCallThrough();
+      }
     }
     return true;
   }

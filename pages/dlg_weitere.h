@@ -59,7 +59,6 @@ class DlgWeitere : public CPage {
 
   bool OnInitDialog() override;
   void ShowItems(bool show);
-  void CloseSubDialog();
   void UpdateSummary();
   void PrepareBarringData();
   bool GetBusyOnBusy() const;

@@ -191,6 +191,7 @@ std::unique_ptr<DlgHauptfenster> CConfigApp::NewMainDialog() {
   // The dialog keeps its own copy; this one goes.
   std::fill(m_strPin.begin(), m_strPin.end(), '\0');
   m_strPin.clear();
+  if (m_MainDialogHook) m_MainDialogHook(*this, *dlg);
   return dlg;
 }
 

@@ -70,6 +70,10 @@ class CConfigApp {
   void SetCommandLinePin(const char* pin);
   // The pages of the container's slots (before Run); unset: the placeholders.
   void SetPageFactory(Eingabe::PageFactory factory) { m_PageFactory = std::move(factory); }
+  // Called with each new main dialog before its pages are made: the program
+  // connects the pages' hooks to the dialog and the objects here.
+  using MainDialogHook = std::function<void(CConfigApp& app, DlgHauptfenster& dlg)>;
+  void SetMainDialogHook(MainDialogHook hook) { m_MainDialogHook = std::move(hook); }
   // The whole start-up and the main dialog; false always (the program is
   // over when it returns). ExitInstance follows.
   bool InitInstance();
@@ -95,6 +99,8 @@ class CConfigApp {
   void RequestExit();
 
   CDeviceLink* GetDeviceLink() const { return m_pDeviceLink.get(); }
+  CCallDatabase* GetCallDatabase() const { return m_pCallDatabase.get(); }
+  CChargeList* GetChargeList() const { return m_pChargeList.get(); }
   CExternalDiversionCopy* GetDiversionCopy() const { return m_pDiversion.get(); }
   bool IsSecondInstance() const { return m_bSecondInstance; }
 
@@ -103,6 +109,7 @@ class CConfigApp {
 
   std::string m_strPin;
   Eingabe::PageFactory m_PageFactory;
+  MainDialogHook m_MainDialogHook;
   bool m_bSecondInstance = false;
   bool m_bExited = false;
   std::unique_ptr<CSystemInfo> m_pSystemInfo;

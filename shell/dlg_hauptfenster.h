@@ -17,6 +17,7 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -74,6 +75,11 @@ class DlgHauptfenster : public CDialog {
 
   void StartCommand(int code);
   int RunCommand(int code);
+  // Reads the controller blocks (ring lock, misc, ISDN misc) on a worker
+  // behind the progress page, shows the more-features page again and then
+  // calls `done` on the UI thread. False, and nothing runs, while another
+  // command runs.
+  bool StartControllerRead(std::function<void(bool ok)> done);
   // Progress report to the container (percent -1 ends it). Any thread.
   void PostProgress(int percent, int mode);
 
@@ -94,6 +100,7 @@ class DlgHauptfenster : public CDialog {
   int SaveExternalForwarding();
   int LoadExternalPermissions();
   int MsnDetectionStep();
+  int ReadControllerBlocks();
 
   // Stops the cross-thread calls and joins the worker and the update
   // transfer. Called before the application closes the link.

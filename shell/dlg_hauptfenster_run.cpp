@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <system_error>
 
 #include "resources/resources.h"
@@ -428,6 +429,33 @@ int DlgHauptfenster::SaveExternalForwarding() {
   PostProgress(90, 15);
   m_bExtForwardingBusy = true;
   return ReadExternalForwarding();
+}
+
+bool DlgHauptfenster::StartControllerRead(std::function<void(bool ok)> done) {
+  if (IsBusy() || gpSettings == nullptr) return false;
+  auto ok = std::make_shared<std::atomic<bool>>(false);
+  // `done` follows once the worker counts as idle: the page it opens may
+  // start the next command.
+  return m_Workers.Start([this, ok] { ok->store(ReadControllerBlocks() == 0); },
+                         [this, ok, done = std::move(done)] {
+                           RunOnUi(this, [ok, done] {
+                             if (done) done(ok->load());
+                           });
+                         });
+}
+
+int DlgHauptfenster::ReadControllerBlocks() {
+  m_Eingabe.ShowPage(PAGE_PROGRESS);
+  m_Menu.Lock(kPageShowAll);
+  PostProgress(20, 5);
+  const bool ok = Doc().GetCtrlMisc();
+  PostProgress(90, 0);
+  // Not through the progress page's end: its return request would come after
+  // the page that the read opens and close it again.
+  m_Eingabe.ShowPage(PAGE_WEITERE);
+  m_Menu.SetLocked(false);
+  m_Menu.Select(kPageShowAll);
+  return ok ? 0 : 1;
 }
 
 int DlgHauptfenster::LoadExternalPermissions() {

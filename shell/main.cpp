@@ -9,6 +9,7 @@
 
 #include "pages/pages_i.h"
 #include "pages/pages_ii.h"
+#include "pages/program_hooks.h"
 #include "pages/wizard_page.h"
 #include "shell/config_app.h"
 #include "shell/praxel_pages.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   // The program's pages; slots without one keep their placeholder.
   the_app.SetPageFactory(
       pages::WizardFactory(pages::PagesIFactory(pages::PagesIIFactory(shell::PraxelPageFactory()))));
+  the_app.SetMainDialogHook(pages::InstallProgramHooks);
   command_line.Clear();
 
   // The end of the session (SIGTERM, SIGINT) is the close box's exit request,
