@@ -28,7 +28,9 @@
 #include "shell/dlg_progress.h"
 #include "shell/dlg_willkommen.h"
 #include "shell/eingabe.h"
+#include "shell/k_flat_button.h"
 #include "shell/shell_ids.h"
+#include "shell/steuerung.h"
 
 namespace pages {
 namespace {
@@ -80,7 +82,8 @@ QWidget* OpenSub(const TourDriver& d, unsigned page_id, unsigned link) {
   CPage* page = Page(d, page_id);
   if (page == nullptr || ShowSettled(d, page_id) == nullptr) return nullptr;
   page->PostMessage(link, 1, 0);
-  if (!d.WaitFor([&] { return page->SubDialog() != nullptr && page->SubDialog()->isVisible(); })) return nullptr;
+  if (!d.WaitFor([&] { return page->SubDialog() != nullptr && page->SubDialog()->isVisible(); }))
+    return nullptr;
   return page->SubDialog();
 }
 
@@ -140,9 +143,9 @@ void SampleData() {
   if (!table.GetMsn(0).empty()) return;
   table.SetMsn("4711", 0);
   table.SetMsn("4712", 1);
-  table.SetAssign(0, 0, 1);   // MSN 1 rings port 1
-  table.SetAssign(1, 0, 2);   // MSN 2 rings port 2
-  table.SetAssign(1, 1, 1);   // and MSN 1 too
+  table.SetAssign(0, 0, 1);  // MSN 1 rings port 1
+  table.SetAssign(1, 0, 2);  // MSN 2 rings port 2
+  table.SetAssign(1, 1, 1);  // and MSN 1 too
   gpSettings->m_General.m_strIntGvName[0] = "Flur";
   gpSettings->m_General.m_strIntGvName[1] = "Büro";
 }
@@ -151,6 +154,25 @@ bool HasVisible(QWidget& window, const char* name) {
   for (QWidget* w : window.findChildren<QWidget*>(QString::fromLatin1(name)))
     if (w->isVisible()) return true;
   return false;
+}
+
+// Visible bar buttons that share a place (each pair once).
+std::string OverlappingButtons(QWidget& window) {
+  std::string found;
+  auto* bar = window.findChild<QWidget*>(QString::number(shell::Steuerung::kControlId));
+  if (bar == nullptr) return found;
+  std::vector<QWidget*> shown;
+  for (auto* b : bar->findChildren<shell::KFlatButton*>())
+    if (b->isVisible()) shown.push_back(b);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      if (shown[i]->geometry().intersects(shown[j]->geometry()))
+        found += std::string(found.empty() ? "" : " ") +
+                 "ueberlappt:" + shown[i]->objectName().toStdString() + "/" +
+                 shown[j]->objectName().toStdString();
+    }
+  }
+  return found;
 }
 
 // One colour (or almost: a frame on white) is a blank screen.
@@ -194,7 +216,10 @@ bool TourDriver::Idle() const {
 std::vector<TourStep> TourSteps() {
   using D = const TourDriver&;
   std::vector<TourStep> steps = {
-      {PAGE_ONOFFLINE, "02-auswahl.png", "Auswahl der Konfigurationsart", "Online oder Offline, OK",
+      {PAGE_ONOFFLINE,
+       "02-auswahl.png",
+       "Auswahl der Konfigurationsart",
+       "Online oder Offline, OK",
        [](D d) -> QWidget* {
          if (!d.WaitFor([&] { return d.Current() == SlotOf(PAGE_ONOFFLINE); })) return nullptr;
          return PageOf(d, PAGE_ONOFFLINE);
@@ -207,46 +232,117 @@ std::vector<TourStep> TourSteps() {
          d.WaitFor([&] { return d.Idle() && d.Current() == SlotOf(PAGE_UEBERSICHT); });
          SampleData();
        }},
-      {PAGE_PROGRESS, "03-fortschritt-laden.png", "Fortschritt", "Laden aus der Anlage bei 40 %",
-       [](D d) { return Progress(d, 5, 40); }, {"1165"}, &EndProgress},
-      {PAGE_PROGRESS, "04-fortschritt-speichern.png", "Fortschritt", "Speichern in die Anlage bei 60 %",
-       [](D d) { return Progress(d, 3, 60); }, {"1165"}, &EndProgress},
-      {PAGE_UEBERSICHT, "05-uebersicht.png", "Übersicht", "Anlage, Anschlüsse und MSNs nach dem Laden",
-       [](D d) { return ShowPage(d, PAGE_UEBERSICHT); }, {"1100", "1101"}, {}},
-      {PAGE_ANRUFZUORDNUNG, "06-isdn-zuordnung.png", "ISDN-Anrufzuordnung", "MSNs, Namen, Zuordnung zu den Ports",
-       [](D d) { return ShowPage(d, PAGE_ANRUFZUORDNUNG); }, {"1030", "1100", "1040"}, &BackToOverview},
-      {PAGE_ANSCHLUSS1, "07-anschluss1.png", "Anschluss 1", "Zusammenfassung des ersten Ports",
-       [](D d) { return ShowPage(d, PAGE_ANSCHLUSS1); }, {"1064", "1017"}, {}},
-      {PAGE_ANSCHLUSS1, "08-anschluss1-msn-eingang.png", "Anschluss 1: ankommende MSNs", "MSNs, die klingeln",
-       [](D d) { return PortSub(d, 0); }, {"1040"}, &ClosePortSub},
-      {PAGE_ANSCHLUSS1, "09-anschluss1-msn-abgang.png", "Anschluss 1: abgehende MSN", "MSN und Rufnummernanzeige",
-       [](D d) { return PortSub(d, 1); }, {"1169", "1162", "1163"}, &ClosePortSub},
-      {PAGE_ANSCHLUSS1, "10-anschluss1-bezeichnung.png", "Anschluss 1: Bezeichnung", "Name des Ports",
-       [](D d) { return PortSub(d, 2); }, {"1020"}, &ClosePortSub},
-      {PAGE_ANSCHLUSS1, "11-anschluss1-option.png", "Anschluss 1: Leistungsmerkmal", "Ja/Nein-Auswahl",
-       [](D d) { return PortSub(d, 3); }, {"1162", "1163"}, &ClosePortSub},
-      {PAGE_ANSCHLUSS1, "12-anschluss1-option-zeit.png", "Anschluss 1: Leistungsmerkmal mit Zeitfenster",
-       "Auswahl mit Beginn und Ende", [](D d) { return PortSub(d, 4); }, {"1162", "1163"}, &ClosePortSub},
-      {PAGE_ANSCHLUSS2, "13-anschluss2.png", "Anschluss 2", "Zusammenfassung des zweiten Ports (zwei Buchsen)",
-       [](D d) { return ShowPage(d, PAGE_ANSCHLUSS2); }, {"1064", "1017"}, {}},
-      {PAGE_ANSCHLUSS2, "14-anschluss2-endgeraet.png", "Anschluss 2: Endgerätetyp", "Typ für Haupt- und Zweitgerät",
-       [](D d) { return PortSub(d, 6, PAGE_ANSCHLUSS2); }, {"1041", "1050"},
+      {PAGE_PROGRESS,
+       "03-fortschritt-laden.png",
+       "Fortschritt",
+       "Laden aus der Anlage bei 40 %",
+       [](D d) { return Progress(d, 5, 40); },
+       {"1165"},
+       &EndProgress},
+      {PAGE_PROGRESS,
+       "04-fortschritt-speichern.png",
+       "Fortschritt",
+       "Speichern in die Anlage bei 60 %",
+       [](D d) { return Progress(d, 3, 60); },
+       {"1165"},
+       &EndProgress},
+      {PAGE_UEBERSICHT,
+       "05-uebersicht.png",
+       "Übersicht",
+       "Anlage, Anschlüsse und MSNs nach dem Laden",
+       [](D d) { return ShowPage(d, PAGE_UEBERSICHT); },
+       {"1100", "1101"},
+       {}},
+      {PAGE_ANRUFZUORDNUNG,
+       "06-isdn-zuordnung.png",
+       "ISDN-Anrufzuordnung",
+       "MSNs, Namen, Zuordnung zu den Ports",
+       [](D d) { return ShowPage(d, PAGE_ANRUFZUORDNUNG); },
+       {"1030", "1100", "1040"},
+       &BackToOverview},
+      {PAGE_ANSCHLUSS1,
+       "07-anschluss1.png",
+       "Anschluss 1",
+       "Zusammenfassung des ersten Ports",
+       [](D d) { return ShowPage(d, PAGE_ANSCHLUSS1); },
+       {"1064", "1017"},
+       {}},
+      {PAGE_ANSCHLUSS1,
+       "08-anschluss1-msn-eingang.png",
+       "Anschluss 1: ankommende MSNs",
+       "MSNs, die klingeln",
+       [](D d) { return PortSub(d, 0); },
+       {"1040"},
+       &ClosePortSub},
+      {PAGE_ANSCHLUSS1,
+       "09-anschluss1-msn-abgang.png",
+       "Anschluss 1: abgehende MSN",
+       "MSN und Rufnummernanzeige",
+       [](D d) { return PortSub(d, 1); },
+       {"1169", "1162", "1163"},
+       &ClosePortSub},
+      {PAGE_ANSCHLUSS1,
+       "10-anschluss1-bezeichnung.png",
+       "Anschluss 1: Bezeichnung",
+       "Name des Ports",
+       [](D d) { return PortSub(d, 2); },
+       {"1020"},
+       &ClosePortSub},
+      {PAGE_ANSCHLUSS1,
+       "11-anschluss1-option.png",
+       "Anschluss 1: Leistungsmerkmal",
+       "Ja/Nein-Auswahl",
+       [](D d) { return PortSub(d, 3); },
+       {"1162", "1163"},
+       &ClosePortSub},
+      {PAGE_ANSCHLUSS1,
+       "12-anschluss1-option-zeit.png",
+       "Anschluss 1: Leistungsmerkmal mit Zeitfenster",
+       "Auswahl mit Beginn und Ende",
+       [](D d) { return PortSub(d, 4); },
+       {"1162", "1163"},
+       &ClosePortSub},
+      {PAGE_ANSCHLUSS2,
+       "13-anschluss2.png",
+       "Anschluss 2",
+       "Zusammenfassung des zweiten Ports (zwei Buchsen)",
+       [](D d) { return ShowPage(d, PAGE_ANSCHLUSS2); },
+       {"1064", "1017"},
+       {}},
+      {PAGE_ANSCHLUSS2,
+       "14-anschluss2-endgeraet.png",
+       "Anschluss 2: Endgerätetyp",
+       "Typ für Haupt- und Zweitgerät",
+       [](D d) { return PortSub(d, 6, PAGE_ANSCHLUSS2); },
+       {"1041", "1050"},
        [](D d) {
          ClosePortSub(d);
          BackToOverview(d);
        }},
-      {PAGE_ANRUFWEITERSCHALTUNG, "15-anrufweiterschaltung.png", "Anrufweiterschaltung",
+      {PAGE_ANRUFWEITERSCHALTUNG,
+       "15-anrufweiterschaltung.png",
+       "Anrufweiterschaltung",
        "Stand der Weiterschaltungen (nach dem Lesen der Vermittlungsstelle)",
        [](D d) { return ShowSettled(d, PAGE_ANRUFWEITERSCHALTUNG); },
-       {"1064", "1065"}, {}},
-      {PAGE_ANRUFWEITERSCHALTUNG, "16-aws-liste.png", "Anrufweiterschaltung einstellen", "Liste der MSNs",
-       [](D d) { return OpenSub(d, PAGE_ANRUFWEITERSCHALTUNG, 1064); }, {"1064"}, {}},
-      {PAGE_ANRUFWEITERSCHALTUNG, "17-aws-detail.png", "Anrufweiterschaltung: Details", "Art und Ziel für eine MSN",
+       {"1064", "1065"},
+       {}},
+      {PAGE_ANRUFWEITERSCHALTUNG,
+       "16-aws-liste.png",
+       "Anrufweiterschaltung einstellen",
+       "Liste der MSNs",
+       [](D d) { return OpenSub(d, PAGE_ANRUFWEITERSCHALTUNG, 1064); },
+       {"1064"},
+       {}},
+      {PAGE_ANRUFWEITERSCHALTUNG,
+       "17-aws-detail.png",
+       "Anrufweiterschaltung: Details",
+       "Art und Ziel für eine MSN",
        [](D d) -> QWidget* {
          auto* list = dynamic_cast<DlgAwsEinstellen*>(Page(d, PAGE_ANRUFWEITERSCHALTUNG)->SubDialog());
          if (list == nullptr) return nullptr;
          list->PostMessage(1064, 1, 0);
-         if (!d.WaitFor([&] { return list->Detail() != nullptr && list->Detail()->isVisible(); })) return nullptr;
+         if (!d.WaitFor([&] { return list->Detail() != nullptr && list->Detail()->isVisible(); }))
+           return nullptr;
          return list->Detail();
        },
        {"1040", "1041"},
@@ -258,16 +354,30 @@ std::vector<TourStep> TourSteps() {
          }
          BackToOverview(d);
        }},
-      {PAGE_WEITERE, "18-weitere.png", "Weitere Leistungsmerkmale", "Die Merkmale mit ihren Zusammenfassungen",
-       [](D d) { return ShowSettled(d, PAGE_WEITERE); }, {"1064", "1065", "1071"}, {}},
-      {PAGE_WEITERE, "19-sperrlisten.png", "Sperrlisten", "Übersicht der neun Sperrlisten",
-       [](D d) { return WeitereSub(d, DlgWeitere::kBarring); }, {}, {}},
-      {PAGE_WEITERE, "20-sperrliste-detail.png", "Sperrliste bearbeiten", "Nummern und Ports einer Sperrliste",
+      {PAGE_WEITERE,
+       "18-weitere.png",
+       "Weitere Leistungsmerkmale",
+       "Die Merkmale mit ihren Zusammenfassungen",
+       [](D d) { return ShowSettled(d, PAGE_WEITERE); },
+       {"1064", "1065", "1071"},
+       {}},
+      {PAGE_WEITERE,
+       "19-sperrlisten.png",
+       "Sperrlisten",
+       "Übersicht der neun Sperrlisten",
+       [](D d) { return WeitereSub(d, DlgWeitere::kBarring); },
+       {},
+       {}},
+      {PAGE_WEITERE,
+       "20-sperrliste-detail.png",
+       "Sperrliste bearbeiten",
+       "Nummern und Ports einer Sperrliste",
        [](D d) -> QWidget* {
          auto* over = dynamic_cast<DlgExterneSperrungen*>(Page(d, PAGE_WEITERE)->SubDialog());
          if (over == nullptr) return nullptr;
          over->PostMessage(1066, 1, 0);
-         if (!d.WaitFor([&] { return over->Detail() != nullptr && over->Detail()->isVisible(); })) return nullptr;
+         if (!d.WaitFor([&] { return over->Detail() != nullptr && over->Detail()->isVisible(); }))
+           return nullptr;
          return over->Detail();
        },
        {"1040", "1041", "1124"},
@@ -275,32 +385,58 @@ std::vector<TourStep> TourSteps() {
          CPage* page = Page(d, PAGE_WEITERE);
          for (int i = 0; i < 2 && page->SubDialog() != nullptr; ++i) CloseWeitereSub(d);
        }},
-      {PAGE_WEITERE, "21-notrufnummern.png", "Notrufnummern", "Die Notrufnummern der Anlage",
-       [](D d) { return WeitereSub(d, DlgWeitere::kEmergency); }, {}, &CloseWeitereSub},
-      {PAGE_WEITERE, "22-call-through.png", "Call Through", "Anrufer und Ziel von Call Through",
-       [](D d) { return WeitereSub(d, DlgWeitere::kCallThrough); }, {"1172"},
+      {PAGE_WEITERE,
+       "21-notrufnummern.png",
+       "Notrufnummern",
+       "Die Notrufnummern der Anlage",
+       [](D d) { return WeitereSub(d, DlgWeitere::kEmergency); },
+       {},
+       &CloseWeitereSub},
+      {PAGE_WEITERE,
+       "22-call-through.png",
+       "Call Through",
+       "Anrufer und Ziel von Call Through",
+       [](D d) { return WeitereSub(d, DlgWeitere::kCallThrough); },
+       {"1172"},
        [](D d) {
          CloseWeitereSub(d);
          BackToOverview(d);
        }},
-      {PAGE_SPEICHERN_LADEN, "23-speichern-laden.png", "Speichern und Laden", "Die sechs Wege für die Konfiguration",
-       [](D d) { return ShowPage(d, PAGE_SPEICHERN_LADEN); }, {"1008", "1009", "1011", "1012", "1014", "1016"},
+      {PAGE_SPEICHERN_LADEN,
+       "23-speichern-laden.png",
+       "Speichern und Laden",
+       "Die sechs Wege für die Konfiguration",
+       [](D d) { return ShowPage(d, PAGE_SPEICHERN_LADEN); },
+       {"1008", "1009", "1011", "1012", "1014", "1016"},
        &BackToOverview},
-      {PAGE_BEENDEN, "24-ungesicherte-daten.png", "Ungesicherte Daten", "Datei, Anlage oder Verwerfen",
-       [](D d) { return ShowSlot(d, PAGE_BEENDEN); }, {"1162", "1163", "1164"}, &BackToOverview},
-      {PAGE_REMOTE, "25-fernkonfiguration.png", "Fernkonfiguration", "Rufnummer der entfernten Anlage",
-       [](D d) { return ShowSlot(d, PAGE_REMOTE); }, {"1153"}, &BackToOverview},
+      {PAGE_BEENDEN,
+       "24-ungesicherte-daten.png",
+       "Ungesicherte Daten",
+       "Datei, Anlage oder Verwerfen",
+       [](D d) { return ShowSlot(d, PAGE_BEENDEN); },
+       {"1162", "1163", "1164"},
+       &BackToOverview},
+      {PAGE_REMOTE,
+       "25-fernkonfiguration.png",
+       "Fernkonfiguration",
+       "Rufnummer der entfernten Anlage",
+       [](D d) { return ShowSlot(d, PAGE_REMOTE); },
+       {"1153"},
+       &BackToOverview},
   };
   // Every message panel the container knows, left by "Zurück".
-  static const char* const kMessageFiles[] = {
-      "30-meldung-01.png", "31-meldung-02.png", "32-meldung-03.png", "33-meldung-04.png", "34-meldung-05.png",
-      "35-meldung-06.png", "36-meldung-07.png", "37-meldung-08.png", "38-meldung-09.png", "39-meldung-10.png"};
-  static const char* const kMessageShows[] = {"Art 1",          "Art 2",          "Art 3: Werkseinstellungen",
-                                               "Art 4",          "Art 5",          "Art 6",
-                                               "Art 7",          "Art 8: Ergebnis", "Art 9: Fehler",
-                                               "Art 10"};
+  static const char* const kMessageFiles[] = {"30-meldung-01.png", "31-meldung-02.png", "32-meldung-03.png",
+                                              "33-meldung-04.png", "34-meldung-05.png", "35-meldung-06.png",
+                                              "36-meldung-07.png", "37-meldung-08.png", "38-meldung-09.png",
+                                              "39-meldung-10.png"};
+  static const char* const kMessageShows[] = {
+      "Art 1", "Art 2", "Art 3: Werkseinstellungen", "Art 4",         "Art 5",
+      "Art 6", "Art 7", "Art 8: Ergebnis",           "Art 9: Fehler", "Art 10"};
   for (int type = 1; type <= 10; ++type) {
-    steps.push_back({PAGE_MELDUNG, kMessageFiles[type - 1], "Meldung", kMessageShows[type - 1],
+    steps.push_back({PAGE_MELDUNG,
+                     kMessageFiles[type - 1],
+                     "Meldung",
+                     kMessageShows[type - 1],
                      [type](D d) { return Message(d, type); },
                      {"1150", "1104"},
                      [](D d) {
@@ -325,6 +461,8 @@ TourScreen SaveScreen(QWidget& window, QWidget& own, const std::string& folder, 
       screen.missing += std::string(screen.missing.empty() ? "" : " ") + name;
     }
   }
+  const std::string overlaps = OverlappingButtons(window);
+  if (!overlaps.empty()) screen.missing += std::string(screen.missing.empty() ? "" : " ") + overlaps;
   screen.blank = IsBlank(own.grab().toImage());
   const bool saved = window.grab().save(QString::fromStdString(folder + "/" + step.file), "PNG");
   screen.ok = saved && screen.missing.empty() && !screen.blank;
@@ -333,8 +471,13 @@ TourScreen SaveScreen(QWidget& window, QWidget& own, const std::string& folder, 
 
 TourScreen SaveWelcome(shell::DlgWillkommen& welcome, const std::string& folder) {
   QDir().mkpath(QString::fromStdString(folder));
-  const TourStep step{shell::DlgWillkommen::kTemplateId, "01-willkommen.png", "Willkommen",
-                      "Begrüßungsbild, Version, Weiter", {}, {"1055"}, {}};
+  const TourStep step{shell::DlgWillkommen::kTemplateId,
+                      "01-willkommen.png",
+                      "Willkommen",
+                      "Begrüßungsbild, Version, Weiter",
+                      {},
+                      {"1055"},
+                      {}};
   return SaveScreen(welcome, welcome, folder, step);
 }
 
@@ -364,8 +507,8 @@ bool WriteTourIndex(const std::string& folder, const std::vector<TourScreen>& sc
   std::ofstream index(folder + "/index.txt");
   for (const TourScreen& s : screens) {
     index << s.page_id << "\t" << s.file << "\t" << s.name << "\t" << s.shows << "\t" << s.controls
-          << " Steuerelemente" << (s.blank ? "\tLEER" : "") << (s.missing.empty() ? "" : "\tFEHLT: " + s.missing)
-          << "\n";
+          << " Steuerelemente" << (s.blank ? "\tLEER" : "")
+          << (s.missing.empty() ? "" : "\tFEHLT: " + s.missing) << "\n";
   }
   return static_cast<bool>(index);
 }

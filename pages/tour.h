@@ -30,7 +30,7 @@ struct TourScreen {
   int controls = 0;     // expected controls found visible
   bool blank = true;    // the screen's own area is one colour
   bool ok = false;      // saved, every expected control visible, not blank
-  std::string missing;  // expected controls not found
+  std::string missing;  // expected controls not found, bar buttons that overlap
 };
 
 // What the walk needs around the dialog.
