@@ -24,7 +24,9 @@ int PartAt(const std::string& s, size_t pos) {
   return v;
 }
 
-std::time_t SafeTime(std::time_t t) { return CSafeTime(t).GetTime(); }
+std::time_t SafeTime(std::time_t t) {
+  return CSafeTime(t).GetTime();
+}
 
 std::time_t SafeTimeFromParts(int year, int month, int day, int hour, int minute, int second) {
   return CSafeTime(year, month, day, hour, minute, second, -1).GetTime();
@@ -65,17 +67,17 @@ void CCallRecord::Clear() {
 CCallDatabase::CCallDatabase() : m_Code(TableEngine()) {}
 
 CCallDatabase::~CCallDatabase() {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   CloseLocked(false);
 }
 
 bool CCallDatabase::IsOpen() const {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   return m_bOpen;
 }
 
 bool CCallDatabase::HasMsn() const {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   return m_bHasMsn;
 }
 
@@ -83,12 +85,18 @@ const char* CCallDatabase::GetFieldName(int i) {
   return kFieldNames[(i >= 0 && i < kFieldCount) ? i : kDatum];
 }
 
-CDbField& CCallDatabase::GetField(int i) {
+CDbField CCallDatabase::GetField(int i) const {
+  CCritSecLock hold(m_Lock);
   return m_Fields[(i >= 0 && i < kFieldCount) ? i : kDatum];
 }
 
+std::string CCallDatabase::GetPath() const {
+  CCritSecLock hold(m_Lock);
+  return m_szPath;
+}
+
 bool CCallDatabase::BindField(int i) {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   if (i < 0 || i >= kFieldCount) return false;
   return m_Fields[i].Bind(m_pData, kFieldNames[i]) == 0;
 }
@@ -102,7 +110,7 @@ bool CCallDatabase::RebuildIndex() {
 }
 
 bool CCallDatabase::Open(const std::string& path) {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   return OpenLocked(path);
 }
 
@@ -115,12 +123,7 @@ bool CCallDatabase::OpenLocked(const std::string& path) {
     int rc = code4lastError(&m_Code);
     ResetError();
     if (rc != kNoFile) return false;
-    {
-      std::lock_guard<std::mutex> hold(m_Code.openLock);
-      m_Code.accessMode = Code4::kAccessExclusive;
-      m_pData = d4create(&m_Code, m_szPath.c_str(), kCallFields, kCallTags);
-      m_Code.accessMode = Code4::kAccessShared;
-    }
+    m_pData = tablefiles::CreateExclusive(m_Code, m_szPath, kCallFields, kCallTags);
     if (m_pData == nullptr) {
       ResetError();
       return false;
@@ -129,6 +132,7 @@ bool CCallDatabase::OpenLocked(const std::string& path) {
     if (!Reopen(Code4::kAccessShared)) return false;
   }
   auto fail = [this] {
+    m_Lock.AssertHeld();
     CloseLocked(false);
     ResetError();
     return false;
@@ -161,7 +165,7 @@ bool CCallDatabase::OpenLocked(const std::string& path) {
 }
 
 bool CCallDatabase::EnsureOpen() {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   return EnsureOpenLocked();
 }
 
@@ -170,7 +174,7 @@ bool CCallDatabase::EnsureOpenLocked() {
 }
 
 bool CCallDatabase::Close(bool pack) {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   return CloseLocked(pack);
 }
 
@@ -215,7 +219,7 @@ void CCallDatabase::ReadCurrent(CCallRecord& record) {
 }
 
 int CCallDatabase::WriteRecord(const CCallRecord& record) {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   return WriteRecordLocked(record);
 }
 
@@ -238,7 +242,7 @@ int CCallDatabase::WriteRecordLocked(const CCallRecord& record) {
 }
 
 bool CCallDatabase::AddRecord(const CCallRecord& record) {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   bool was_open = m_bOpen;
   if (!EnsureOpenLocked()) return false;
   long position = d4recNoLow(m_pData);
@@ -259,7 +263,7 @@ void CCallDatabase::AddRecord(const devicelink::CallerEntry& e) {
 }
 
 long CCallDatabase::GetRecordCount() {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   bool was_open = m_bOpen;
   if (!EnsureOpenLocked()) return 0;
   long n = d4recCountDo(m_pData);
@@ -269,7 +273,7 @@ long CCallDatabase::GetRecordCount() {
 }
 
 long CCallDatabase::ReadFirst(CCallRecord& record) {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   if (!EnsureOpenLocked()) return 0;
   int rc = d4top(m_pData);
   d4unlock(m_pData);
@@ -280,7 +284,7 @@ long CCallDatabase::ReadFirst(CCallRecord& record) {
 }
 
 long CCallDatabase::ReadNext(CCallRecord& record) {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   if (!EnsureOpenLocked()) return 0;
   int rc = d4skip(m_pData, 1);
   d4unlock(m_pData);
@@ -291,7 +295,7 @@ long CCallDatabase::ReadNext(CCallRecord& record) {
 }
 
 bool CCallDatabase::DeleteAll() {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   if (!EnsureOpenLocked()) return false;
   for (int rc = d4top(m_pData); rc == kOk; rc = d4skip(m_pData, 1)) {
     d4delete(m_pData);
@@ -306,7 +310,7 @@ bool CCallDatabase::DeleteAll() {
 }
 
 bool CCallDatabase::IsCurrentFormat() {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   if (!EnsureOpenLocked()) return true;
   if (!m_bHasMsn) return false;
   if (d4top(m_pData) != kOk) {
@@ -323,44 +327,31 @@ bool CCallDatabase::IsCurrentFormat() {
 }
 
 long CCallDatabase::Upgrade() {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   if (!EnsureOpenLocked()) return 0;
-  long count = d4recCountDo(m_pData);
-  ResetError();
-  if (count <= 0 || d4top(m_pData) != kOk) {
-    ResetError();
-    return 0;
-  }
-  const std::string fresh_path = tablefiles::WithInfix(m_szPath, "new");
-  // A copy left by an interrupted upgrade would receive every row again.
-  tablefiles::RemoveTable(fresh_path);
-  long copied = 0;
-  bool ok = true;
-  {
-    CCallDatabase fresh;
-    ok = fresh.OpenLocked(fresh_path) && fresh.m_bHasMsn;
-    int last_percent = -1;
-    for (int rc = kOk; ok && rc == kOk; rc = d4skip(m_pData, 1)) {
-      d4unlock(m_pData);
-      int percent = static_cast<int>(copied * 100 / count);
-      if (percent != last_percent) {
-        platform::ShowProgressId(kProgressUpgrade, percent);
-        last_percent = percent;
-      }
-      CCallRecord record;
-      ReadCurrent(record);
-      ok = fresh.WriteRecordLocked(record) == kOk;
-      if (ok) ++copied;
-    }
-    ResetError();
-    ok = fresh.CloseLocked(false) && ok;
-  }
-  ok = CloseLocked(false) && ok;
-  if (!ok || !tablefiles::ReplaceWithNew(m_szPath, fresh_path)) {
-    tablefiles::RemoveTable(fresh_path);
-    OpenLocked(m_szPath);
-    return 0;
-  }
+  CCallDatabase fresh;
+  CCritSecLock fresh_hold(fresh.m_Lock);
+  const long copied = tablefiles::UpgradeTable(m_Code, m_pData, m_szPath, kProgressUpgrade,
+                                               {[&](const std::string& path) {
+                                                  fresh.m_Lock.AssertHeld();
+                                                  return fresh.OpenLocked(path) && fresh.m_bHasMsn;
+                                                },
+                                                [&] {
+                                                  m_Lock.AssertHeld();
+                                                  fresh.m_Lock.AssertHeld();
+                                                  CCallRecord record;
+                                                  ReadCurrent(record);
+                                                  return fresh.WriteRecordLocked(record) == kOk;
+                                                },
+                                                [&] {
+                                                  fresh.m_Lock.AssertHeld();
+                                                  return fresh.CloseLocked(false);
+                                                },
+                                                [&] {
+                                                  m_Lock.AssertHeld();
+                                                  return CloseLocked(false);
+                                                }});
+  if (copied < 0) return 0;
   OpenLocked(m_szPath);
   return copied;
 }

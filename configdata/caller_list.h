@@ -5,18 +5,19 @@
 // One CCallDatabase lives for the whole run. The device link appends from its
 // reader thread (AddRecord, also through devicelink::ICallerSink) while the caller-list and
 // more-features pages read, count and delete on the UI thread: one lock
-// guards every member function. An append does not move a reader's position
+// (recursive, as the charge list's) guards every member, and every member
+// function takes it. An append does not move a reader's position
 // and closes the table only when it opened it. Texts are Windows-1252.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
-#include <mutex>
 #include <string>
 
 #include "configdata/charge_list.h"
 #include "devicelink/device_object_sinks.h"
 #include "platform/dbase/d4.h"
+#include "platform/win_sync.h"
 
 class CCallRecord {
  public:
@@ -66,7 +67,7 @@ class CCallDatabase : public devicelink::ICallerSink {
   bool Close(bool pack);
   bool IsOpen() const;
   bool HasMsn() const;
-  const std::string& GetPath() const { return m_szPath; }
+  std::string GetPath() const;
 
   bool AddRecord(const CCallRecord& record);
   int WriteRecord(const CCallRecord& record);
@@ -80,7 +81,8 @@ class CCallDatabase : public devicelink::ICallerSink {
   // Rows copied into the current layout (0 when nothing was done).
   long Upgrade();
 
-  CDbField& GetField(int i);
+  // A copy of field i (its binding and last text).
+  CDbField GetField(int i) const;
   static const char* GetFieldName(int i);
   bool BindField(int i);
 
@@ -90,21 +92,21 @@ class CCallDatabase : public devicelink::ICallerSink {
  private:
   enum { kDatum, kSlot, kNummer, kEntg, kMsn, kFieldCount };
 
-  bool OpenLocked(const std::string& path);
-  bool EnsureOpenLocked();
-  bool CloseLocked(bool pack);
-  bool Reopen(char mode);
-  bool RebuildIndex();
-  void ReadCurrent(CCallRecord& record);
-  int WriteRecordLocked(const CCallRecord& record);
+  bool OpenLocked(const std::string& path) REQUIRES(m_Lock);
+  bool EnsureOpenLocked() REQUIRES(m_Lock);
+  bool CloseLocked(bool pack) REQUIRES(m_Lock);
+  bool Reopen(char mode) REQUIRES(m_Lock);
+  bool RebuildIndex() REQUIRES(m_Lock);
+  void ReadCurrent(CCallRecord& record) REQUIRES(m_Lock);
+  int WriteRecordLocked(const CCallRecord& record) REQUIRES(m_Lock);
   void ResetError() { code4clearError(&m_Code); }
 
-  mutable std::recursive_mutex m_Lock;
-  std::string m_szPath;
-  bool m_bOpen = false;
-  Code4& m_Code;
-  Data4* m_pData = nullptr;
-  Index4* m_pIndex = nullptr;
-  CDbField m_Fields[kFieldCount];
-  bool m_bHasMsn = false;
+  mutable CCritSec m_Lock;
+  std::string m_szPath GUARDED_BY(m_Lock);
+  bool m_bOpen GUARDED_BY(m_Lock) = false;
+  Code4& m_Code;  // the process's table engine, shared by both lists
+  Data4* m_pData GUARDED_BY(m_Lock) = nullptr;
+  Index4* m_pIndex GUARDED_BY(m_Lock) = nullptr;
+  CDbField m_Fields[kFieldCount] GUARDED_BY(m_Lock);
+  bool m_bHasMsn GUARDED_BY(m_Lock) = false;
 };

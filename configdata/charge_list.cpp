@@ -23,12 +23,16 @@ const Field4Info kChargeFields[] = {{"DATUM", 'C', 16, 0}, {"SLOT", 'N', 1, 0}, 
                                     {nullptr, 0, 0, 0}};
 const Tag4Info kChargeTags[] = {{"T_DATE", "DATUM", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
 
-std::mutex gFormatsLock;
-bool gFormatsSet = false;  // SetFormats overrides the environment object
+// The formats SetFormats gave; any thread may set or read them.
+struct FormatsOverride {
+  platform::Mutex lock;
+  ChargeFormats formats GUARDED_BY(lock);
+  bool set GUARDED_BY(lock) = false;  // SetFormats overrides the environment object
+};
 
-ChargeFormats& Formats() {
-  static ChargeFormats formats;
-  return formats;
+FormatsOverride& Override() {
+  static FormatsOverride o;
+  return o;
 }
 
 std::string DefaultTime(std::time_t t) {
@@ -96,134 +100,6 @@ std::string FormatHms(const std::string& format, long hours, long minutes, long 
   return out;
 }
 
-namespace tablefiles {
-
-std::string WithInfix(const std::string& path, const char* infix) {
-  if (path.size() < 4) return path + infix;
-  return path.substr(0, path.size() - 4) + infix + path.substr(path.size() - 4);
-}
-
-std::string IndexPath(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".mdx";
-  return path.substr(0, dot) + ".mdx";
-}
-
-namespace {
-bool RemoveIfThere(const std::string& p) {
-  return std::remove(p.c_str()) == 0 || errno == ENOENT;
-}
-bool Exists(const std::string& p) {
-  return ::access(p.c_str(), F_OK) == 0;
-}
-}  // namespace
-
-bool ReplaceWithNew(const std::string& table, const std::string& fresh) {
-  const std::string backup = WithInfix(table, "old");
-  const std::string table_mdx = IndexPath(table), backup_mdx = IndexPath(backup),
-                    fresh_mdx = IndexPath(fresh);
-  if (!RemoveIfThere(backup) || !RemoveIfThere(backup_mdx)) return false;
-  if (std::rename(table.c_str(), backup.c_str()) != 0) return false;
-  if (Exists(table_mdx) && std::rename(table_mdx.c_str(), backup_mdx.c_str()) != 0) {
-    std::rename(backup.c_str(), table.c_str());
-    return false;
-  }
-  if (std::rename(fresh.c_str(), table.c_str()) != 0) {
-    std::rename(backup.c_str(), table.c_str());
-    std::rename(backup_mdx.c_str(), table_mdx.c_str());
-    return false;
-  }
-  RemoveIfThere(fresh_mdx);
-  return true;
-}
-
-void RemoveTable(const std::string& table) {
-  RemoveIfThere(table);
-  RemoveIfThere(IndexPath(table));
-}
-
-Data4* OpenWithMode(Code4& code, const std::string& path, char mode) {
-  std::lock_guard<std::mutex> hold(code.openLock);
-  code.accessMode = mode;
-  Data4* d = d4open(&code, path.c_str());
-  code.accessMode = Code4::kAccessShared;
-  return d;
-}
-
-bool Reopen(const TableHandle& t, char mode) {
-  if (t.data != nullptr) d4close(t.data);
-  t.index = nullptr;
-  for (size_t i = 0; i < t.field_count; ++i) t.fields[i].Unbind();
-  t.data = OpenWithMode(t.code, t.path, mode);
-  if (t.data == nullptr) code4clearError(&t.code);
-  return t.data != nullptr;
-}
-
-// Close, reopen exclusive, create the index, close, reopen shared, open it.
-bool RebuildIndex(const TableHandle& t, const Tag4Info* tags) {
-  if (!Reopen(t, Code4::kAccessExclusive)) return false;
-  if (i4create(t.data, nullptr, tags) == nullptr) {
-    code4clearError(&t.code);
-    return false;
-  }
-  if (!Reopen(t, Code4::kAccessShared)) return false;
-  t.index = i4open(t.data, nullptr);
-  if (t.index == nullptr) code4clearError(&t.code);
-  return t.index != nullptr;
-}
-
-}  // namespace tablefiles
-
-// ---- CDbField ----
-
-int CDbField::Bind(Data4* data, const char* name) {
-  m_pField = data != nullptr ? d4field(data, name) : nullptr;
-  m_bAnsi = data != nullptr && d4codePage(data) == 1252;
-  return m_pField != nullptr ? 0 : -1;
-}
-
-const std::string& CDbField::GetText() {
-  m_strCache.clear();
-  if (m_pField == nullptr) return m_strCache;
-  std::string raw(f4ptr(m_pField), f4len(m_pField));
-  while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\0')) raw.pop_back();
-  if (m_bScramble) {
-    for (size_t i = 0; i < raw.size(); ++i) {
-      unsigned char c = static_cast<unsigned char>(raw[i]);
-      if (c >= 32 && c < 127)
-        raw[i] = static_cast<char>(32 + (c - 32 + 95 - static_cast<int>(i % 7 + 1)) % 95);
-    }
-    raw.assign(raw.rbegin(), raw.rend());
-  }
-  m_strCache = m_bAnsi ? raw : platform::Cp850ToCp1252(raw);
-  return m_strCache;
-}
-
-void CDbField::SetText(const std::string& text) {
-  if (m_pField == nullptr) return;
-  std::string oem = m_bAnsi ? text : platform::Cp1252ToCp850(text);
-  if (m_bScramble) {
-    oem.assign(oem.rbegin(), oem.rend());
-    for (size_t i = 0; i < oem.size(); ++i) {
-      unsigned char c = static_cast<unsigned char>(oem[i]);
-      if (c >= 32 && c < 127) oem[i] = static_cast<char>(32 + (c - 32 + static_cast<int>(i % 7 + 1)) % 95);
-    }
-  }
-  size_t len = f4len(m_pField);
-  char* p = f4ptr(m_pField);
-  std::memset(p, ' ', len);
-  std::memcpy(p, oem.data(), std::min(len, oem.size()));
-}
-
-long CDbField::GetInt() const {
-  return m_pField != nullptr ? f4int(m_pField) : 0;
-}
-
-void CDbField::SetInt(long value) {
-  if (m_pField != nullptr) c4ltoa45(value, f4ptr(m_pField), static_cast<int>(f4len(m_pField)));
-}
-
 // ---- CChargeRecord ----
 
 CChargeRecord::CChargeRecord(uint32_t slot, uint32_t units, uint32_t duration) {
@@ -271,22 +147,25 @@ std::string CChargeRecord::FormatDuration(const char* format) const {
 // ---- CChargeList ----
 
 void CChargeList::SetFormats(const ChargeFormats& formats) {
-  std::lock_guard<std::mutex> hold(gFormatsLock);
-  Formats() = formats;
-  gFormatsSet = true;
+  FormatsOverride& o = Override();
+  platform::MutexLock hold(o.lock);
+  o.formats = formats;
+  o.set = true;
 }
 
 void CChargeList::ResetFormats() {
-  std::lock_guard<std::mutex> hold(gFormatsLock);
-  Formats() = ChargeFormats();
-  gFormatsSet = false;
+  FormatsOverride& o = Override();
+  platform::MutexLock hold(o.lock);
+  o.formats = ChargeFormats();
+  o.set = false;
 }
 
 ChargeFormats CChargeList::GetFormats() {
-  std::lock_guard<std::mutex> hold(gFormatsLock);
-  ChargeFormats f = Formats();
+  FormatsOverride& o = Override();
+  platform::MutexLock hold(o.lock);
+  ChargeFormats f = o.formats;
   const CSystemInfo* env = gpSystemInfo;
-  if (!gFormatsSet && env != nullptr) {
+  if (!o.set && env != nullptr) {
     if (!env->GetDurationFormat().empty()) f.durationFormat = env->GetDurationFormat();
     if (!env->GetCurrencySymbol().empty()) f.currencySymbol = env->GetCurrencySymbol();
     if (env->GetMoneyDecimalSep() != 0) f.moneyDecimalSep = env->GetMoneyDecimalSep();
@@ -297,13 +176,14 @@ ChargeFormats CChargeList::GetFormats() {
 }
 
 CChargeList::CChargeList() : m_Code(TableEngine()) {
+  CCritSecLock hold(m_Lock);
   std::memset(m_ScoreBlock, 0, sizeof m_ScoreBlock);
   m_ScoreBlock[33] = 'F';
   m_ScoreBlock[34] = 1;
 }
 
 CChargeList::~CChargeList() {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   CloseLocked();
   if (m_pData != nullptr) {
     d4close(m_pData);
@@ -316,17 +196,17 @@ void CChargeList::ResetError() {
 }
 
 bool CChargeList::IsOpen() const {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   return m_bOpen;
 }
 
 bool CChargeList::HasMsn() const {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   return m_bHasMsn;
 }
 
 bool CChargeList::Open(const std::string& path) {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   if (m_bOpen) return true;
   m_szPath = path;
   bool ok = OpenTableLocked();
@@ -338,7 +218,7 @@ bool CChargeList::Open(const std::string& path) {
 }
 
 bool CChargeList::OpenTable() {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   return OpenTableLocked();
 }
 
@@ -370,12 +250,7 @@ bool CChargeList::OpenTableLocked() {
     int rc = code4lastError(&m_Code);
     ResetError();
     if (rc != kNoFile) return false;
-    {
-      std::lock_guard<std::mutex> hold(m_Code.openLock);
-      m_Code.accessMode = Code4::kAccessExclusive;
-      m_pData = d4create(&m_Code, m_szPath.c_str(), kChargeFields, nullptr);
-      m_Code.accessMode = Code4::kAccessShared;
-    }
+    m_pData = tablefiles::CreateExclusive(m_Code, m_szPath, kChargeFields, nullptr);
     if (m_pData == nullptr || i4create(m_pData, nullptr, kChargeTags) == nullptr) {
       ResetError();
       if (m_pData != nullptr) d4close(m_pData);
@@ -386,6 +261,7 @@ bool CChargeList::OpenTableLocked() {
     if (!Reopen(Code4::kAccessShared)) return false;
   }
   auto fail = [this] {
+    m_Lock.AssertHeld();
     d4close(m_pData);
     m_pData = nullptr;
     m_pIndex = nullptr;
@@ -426,7 +302,7 @@ bool CChargeList::OpenTableLocked() {
 }
 
 bool CChargeList::Close() {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   return CloseLocked();
 }
 
@@ -494,7 +370,7 @@ void CChargeList::ReadCurrent(CChargeRecord& rec) {
 }
 
 long CChargeList::GetRecordCount() {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   bool was_open = m_bOpen;
   if (!OpenTableLocked()) return 0;
   long n = d4recCountDo(m_pData);
@@ -504,7 +380,7 @@ long CChargeList::GetRecordCount() {
 }
 
 long CChargeList::ReadFirst(CChargeRecord& rec) {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   if (!OpenTableLocked() || !m_bOpen) return -1;
   int rc = d4top(m_pData);
   d4unlock(m_pData);
@@ -515,7 +391,7 @@ long CChargeList::ReadFirst(CChargeRecord& rec) {
 }
 
 long CChargeList::ReadNext(CChargeRecord& rec) {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   if (!m_bOpen) return 0;
   int rc = d4skip(m_pData, 1);
   d4unlock(m_pData);
@@ -526,7 +402,7 @@ long CChargeList::ReadNext(CChargeRecord& rec) {
 }
 
 long CChargeList::ReadRecordNo(long n, CChargeRecord& rec) {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   if (!m_bOpen) return 0;
   int rc = d4goLow(m_pData, n, 1);
   d4unlock(m_pData);
@@ -537,7 +413,7 @@ long CChargeList::ReadRecordNo(long n, CChargeRecord& rec) {
 }
 
 int CChargeList::WriteRecord(const CChargeRecord& rec) {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   return WriteRecordLocked(rec);
 }
 
@@ -561,7 +437,7 @@ int CChargeList::WriteRecordLocked(const CChargeRecord& rec) {
 }
 
 int CChargeList::AppendRecord(const CChargeRecord& rec, bool keepOpen) {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   bool opened = false;
   if (!keepOpen && !m_bOpen) {
     if (!OpenTableLocked()) return -1;
@@ -590,7 +466,7 @@ void CChargeList::AppendRecord(const devicelink::ChargeEntry& e) {
 }
 
 bool CChargeList::DeleteAll() {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   if (!OpenTableLocked()) return false;
   long n = d4recCountDo(m_pData);
   platform::TraceLog("CChargeList::DeleteAll() Anzahl = %ld", n);
@@ -608,7 +484,7 @@ bool CChargeList::DeleteAll() {
 }
 
 int CChargeList::ExportText(const std::string& path, char separator) {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return 1;
   bool was_open = m_bOpen;
@@ -649,51 +525,38 @@ int CChargeList::ExportText(const std::string& path, char separator) {
 }
 
 long CChargeList::Upgrade() {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   if (!OpenTableLocked()) return 0;
-  long count = d4recCountDo(m_pData);
-  ResetError();
-  if (count <= 0 || d4top(m_pData) != kOk) {
-    ResetError();
-    return 0;
-  }
-  const std::string fresh_path = tablefiles::WithInfix(m_szPath, "new");
-  // A copy left by an interrupted upgrade would receive every row again.
-  tablefiles::RemoveTable(fresh_path);
-  long copied = 0;
-  bool ok = true;
-  {
-    CChargeList fresh;
-    fresh.m_szPath = fresh_path;
-    ok = fresh.OpenTableLocked() && fresh.m_bOpen;
-    int last_percent = -1;
-    for (int rc = kOk; ok && rc == kOk; rc = d4skip(m_pData, 1)) {
-      d4unlock(m_pData);
-      int percent = static_cast<int>(copied * 100 / count);
-      if (percent != last_percent) {
-        platform::ShowProgressId(kProgressUpgrade, percent);
-        last_percent = percent;
-      }
-      CChargeRecord rec;
-      ReadCurrent(rec);
-      ok = fresh.WriteRecordLocked(rec) == kOk;
-      if (ok) ++copied;
-    }
-    ResetError();
-    ok = fresh.CloseLocked() && ok;
-  }
-  ok = CloseLocked() && ok;
-  if (!ok || !tablefiles::ReplaceWithNew(m_szPath, fresh_path)) {
-    tablefiles::RemoveTable(fresh_path);
-    return 0;
-  }
-  return copied;
+  CChargeList fresh;
+  CCritSecLock fresh_hold(fresh.m_Lock);
+  const long copied = tablefiles::UpgradeTable(m_Code, m_pData, m_szPath, kProgressUpgrade,
+                                               {[&](const std::string& path) {
+                                                  fresh.m_Lock.AssertHeld();
+                                                  fresh.m_szPath = path;
+                                                  return fresh.OpenTableLocked() && fresh.m_bOpen;
+                                                },
+                                                [&] {
+                                                  m_Lock.AssertHeld();
+                                                  fresh.m_Lock.AssertHeld();
+                                                  CChargeRecord rec;
+                                                  ReadCurrent(rec);
+                                                  return fresh.WriteRecordLocked(rec) == kOk;
+                                                },
+                                                [&] {
+                                                  fresh.m_Lock.AssertHeld();
+                                                  return fresh.CloseLocked();
+                                                },
+                                                [&] {
+                                                  m_Lock.AssertHeld();
+                                                  return CloseLocked();
+                                                }});
+  return copied < 0 ? 0 : copied;
 }
 
 std::string CChargeList::GetChargeText(uint32_t units, bool withCurrency) const {
   float price;
   {
-    std::lock_guard<std::recursive_mutex> hold(m_Lock);
+    CCritSecLock hold(m_Lock);
     price = m_fUnitPrice;
   }
   double amount = static_cast<double>(units) * static_cast<double>(price);
@@ -715,7 +578,7 @@ std::string CChargeList::FormatDuration(uint32_t seconds) const {
 }
 
 int CChargeList::GetScoreYear() {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   uint8_t y = m_ScoreBlock[33];
   if (y != 'F' && y != 255) {
     if (y < 38) return 2000 + y;
@@ -731,25 +594,43 @@ int CChargeList::GetScoreYear() {
 }
 
 void CChargeList::SetUnitPrice(float price) {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   m_fUnitPrice = price;
 }
 
 float CChargeList::GetUnitPrice() const {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   return m_fUnitPrice;
 }
 
-CDbField& CChargeList::GetField(int i) {
+CDbField CChargeList::GetField(int i) const {
+  CCritSecLock hold(m_Lock);
   return m_Fields[(i >= 0 && i < kFieldCount) ? i : kDatum];
 }
 
+std::string CChargeList::GetPath() const {
+  CCritSecLock hold(m_Lock);
+  return m_szPath;
+}
+
+std::array<uint8_t, CChargeList::kScoreBlockSize> CChargeList::GetScoreBlock() const {
+  CCritSecLock hold(m_Lock);
+  std::array<uint8_t, kScoreBlockSize> block;
+  std::memcpy(block.data(), m_ScoreBlock, kScoreBlockSize);
+  return block;
+}
+
+void CChargeList::SetScoreBlock(const std::array<uint8_t, kScoreBlockSize>& block) {
+  CCritSecLock hold(m_Lock);
+  std::memcpy(m_ScoreBlock, block.data(), kScoreBlockSize);
+}
+
 void CChargeList::ClearCurrent() {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   m_Current.Clear();
 }
 
 CChargeRecord CChargeList::GetCurrent() const {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  CCritSecLock hold(m_Lock);
   return m_Current;
 }

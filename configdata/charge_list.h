@@ -4,42 +4,21 @@
 //
 // One CChargeList lives for the whole run. The device link appends from its
 // reader thread (through devicelink::IChargeSink) while the pages read, delete and export
-// on the UI thread: one lock guards every member function, so each call is
-// atomic. An append does not move the position of a reader that has the
-// table open. Texts are Windows-1252; the table holds them as CP850.
+// on the UI thread: one lock (recursive: Open upgrades inside it) guards every
+// member, and every member function takes it, so each call is atomic. An append does not move the position of
+// a reader that has the table open. Texts are Windows-1252; the table holds them as CP850.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <mutex>
 #include <string>
 
 #include "devicelink/device_object_sinks.h"
 #include "platform/dbase/d4.h"
-
-// A table field: text fields read with trailing blanks removed and converted
-// from CP850, written converted to CP850, left-aligned, blank-padded and cut
-// at the width; numbers as decimal digits. An unbound field reads empty and
-// ignores writes. Used by both tables; owned by its table's list.
-class CDbField {
- public:
-  // 0 when bound, -1 when the table lacks the field.
-  int Bind(Data4* data, const char* name);
-  void Unbind() { m_pField = nullptr; }
-  bool IsBound() const { return m_pField != nullptr; }
-
-  const std::string& GetText();
-  void SetText(const std::string& text);
-  long GetInt() const;
-  void SetInt(long value);
-
- private:
-  Field4* m_pField = nullptr;
-  bool m_bAnsi = false;  // the table holds Windows-1252 text, not CP850
-  std::string m_strCache;
-  bool m_bScramble = false;  // off for every field of both tables
-};
+#include "platform/dbase/table_files.h"
+#include "platform/win_sync.h"
 
 // The system environment's formats the charge list uses: those of the
 // environment object (gpSystemInfo) once it exists, unless SetFormats gave
@@ -117,7 +96,7 @@ class CChargeList : public devicelink::IChargeSink {
   bool Close();
   bool IsOpen() const;
   bool HasMsn() const;
-  const std::string& GetPath() const { return m_szPath; }
+  std::string GetPath() const;
 
   long GetRecordCount();
   // -1 not open, 0 empty, else the record number of the first row in date order.
@@ -140,14 +119,15 @@ class CChargeList : public devicelink::IChargeSink {
   int GetScoreYear();
   void SetUnitPrice(float price);
   float GetUnitPrice() const;
-  CDbField& GetField(int i);
+  // A copy of field i (its binding and last text).
+  CDbField GetField(int i) const;
   void ClearCurrent();
   CChargeRecord GetCurrent() const;
 
-  // The charge-score block (byte 33 year mod 100, byte 34 month). Lock it
-  // with ScoreLock while copying in or out.
-  uint8_t* GetScoreBlock() { return m_ScoreBlock; }
-  std::recursive_mutex& ScoreLock() { return m_Lock; }
+  // The charge-score block (byte 33 year mod 100, byte 34 month), copied out
+  // and in whole.
+  std::array<uint8_t, kScoreBlockSize> GetScoreBlock() const;
+  void SetScoreBlock(const std::array<uint8_t, kScoreBlockSize>& block);
 
   static void SetFormats(const ChargeFormats& formats);
   static void ResetFormats();
@@ -160,67 +140,32 @@ class CChargeList : public devicelink::IChargeSink {
  private:
   enum { kDatum, kSlot, kNummer, kDauer, kEinh, kMsn, kFieldCount };
 
-  bool OpenTableLocked();
-  bool CloseLocked();
-  bool Reopen(char mode);
-  bool RebuildIndex();
-  int BindFields();
-  void ReadCurrent(CChargeRecord& rec);
-  std::time_t LocalTime(std::tm tm);
-  int WriteRecordLocked(const CChargeRecord& rec);
+  bool OpenTableLocked() REQUIRES(m_Lock);
+  bool CloseLocked() REQUIRES(m_Lock);
+  bool Reopen(char mode) REQUIRES(m_Lock);
+  bool RebuildIndex() REQUIRES(m_Lock);
+  int BindFields() REQUIRES(m_Lock);
+  void ReadCurrent(CChargeRecord& rec) REQUIRES(m_Lock);
+  std::time_t LocalTime(std::tm tm) REQUIRES(m_Lock);
+  int WriteRecordLocked(const CChargeRecord& rec) REQUIRES(m_Lock);
   void ResetError();
 
-  mutable std::recursive_mutex m_Lock;
-  uint8_t m_ScoreBlock[kScoreBlockSize];
-  std::string m_szPath;
-  bool m_bOpen = false;
-  bool m_bHasMsn = false;
+  mutable CCritSec m_Lock;
+  uint8_t m_ScoreBlock[kScoreBlockSize] GUARDED_BY(m_Lock);
+  std::string m_szPath GUARDED_BY(m_Lock);
+  bool m_bOpen GUARDED_BY(m_Lock) = false;
+  bool m_bHasMsn GUARDED_BY(m_Lock) = false;
   // The last hour that mktime turned into a time: rows come in date order, so
   // most rows share it (mktime itself looks up the time zone on every call).
   struct HourTime {
     int year = -1, mon = -1, mday = -1, hour = -1;
     std::time_t start = 0;
-  } m_LastHour;
-  CChargeRecord m_Current;
-  bool m_bIndexOk = false;
-  float m_fUnitPrice = 0.0f;
-  Code4& m_Code;
-  Data4* m_pData = nullptr;
-  Index4* m_pIndex = nullptr;
-  CDbField m_Fields[kFieldCount];
+  } m_LastHour GUARDED_BY(m_Lock);
+  CChargeRecord m_Current GUARDED_BY(m_Lock);
+  bool m_bIndexOk GUARDED_BY(m_Lock) = false;
+  float m_fUnitPrice GUARDED_BY(m_Lock) = 0.0f;
+  Code4& m_Code;  // the process's table engine, shared by both lists
+  Data4* m_pData GUARDED_BY(m_Lock) = nullptr;
+  Index4* m_pIndex GUARDED_BY(m_Lock) = nullptr;
+  CDbField m_Fields[kFieldCount] GUARDED_BY(m_Lock);
 };
-
-// Helpers both tables share.
-namespace tablefiles {
-// The path with `infix` inserted before its last 4 characters
-// ("Charges.dbf" + "new" -> "Chargesnew.dbf").
-std::string WithInfix(const std::string& path, const char* infix);
-// The production index of a table path (".dbf" -> ".mdx").
-std::string IndexPath(const std::string& path);
-// Puts the complete new table `fresh` in place of `table`: the previous
-// backup (infix "old") is removed, the table and its index are moved to the
-// backup names, the new table is moved into place and its index removed (the
-// next open builds the index). Every step is checked; on a failure the old
-// table is put back and false returned.
-bool ReplaceWithNew(const std::string& table, const std::string& fresh);
-// Removes a table and its index (a leftover copy of an interrupted upgrade).
-void RemoveTable(const std::string& table);
-// Opens `path` with the access mode under the engine's open lock.
-Data4* OpenWithMode(Code4& code, const std::string& path, char mode);
-
-// A table held open with its production index and its bound fields.
-struct TableHandle {
-  Code4& code;
-  Data4*& data;
-  Index4*& index;
-  CDbField* fields;
-  size_t field_count;
-  const std::string& path;
-};
-// Closes the table (its fields unbound) and opens it again in `mode`; the
-// engine's error is cleared when that fails.
-bool Reopen(const TableHandle& table, char mode);
-// Builds the production index anew (exclusive open, create, shared open) and
-// opens it.
-bool RebuildIndex(const TableHandle& table, const Tag4Info* tags);
-}  // namespace tablefiles

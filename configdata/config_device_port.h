@@ -2,11 +2,14 @@
 // write the configuration blocks. The device link's port (through a small
 // adapter) implements it; tests use a scripted device. Each call is one
 // transaction with the port's retries and time-outs; TRUE when the device
-// answered with status 0. Payloads are in the device link's struct form.
+// answered with status 0. Payloads are in the device link's struct form,
+// except where the port's own calls take the document's (ring circuit, misc):
+// the port converts those, once.
 //
 // Called on the command worker thread that runs the transfer (one at a time).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -24,7 +27,9 @@ class IConfigDevicePort {
   virtual bool GetCallWaitingTone(devicelink::PerPort& values) = 0;         // 0x03
   virtual bool SetCallWaitingTone(const devicelink::PerPort& values) = 0;   // 0x83
   virtual bool GetRingCircuit(devicelink::RingCircuit& ring) = 0;           // 0x04
-  virtual bool SetRingCircuit(const devicelink::RingCircuit& ring) = 0;     // 0x84
+  // The document's group flags and ring-on-all values.
+  virtual bool SetRingCircuit(const std::array<uint32_t, 4>& flags,
+                              const std::array<uint32_t, 4>& values) = 0;   // 0x84
   virtual bool GetCLIPCLIR(devicelink::ClipClir& document_form) = 0;        // 0x07
   virtual bool SetCLIPCLIR(const devicelink::ClipClir& document_form) = 0;  // 0x87
   virtual bool GetISDNMisc(devicelink::IsdnMisc& isdn) = 0;                 // 0x0D
@@ -34,10 +39,10 @@ class IConfigDevicePort {
   virtual bool SetRingLock(const devicelink::RingLockBlock& block) = 0;  // 0x8E
   virtual bool GetDivertData(devicelink::DivertData& divert) = 0;        // 0x06
   virtual bool SetDivertData(const devicelink::DivertData& divert) = 0;  // 0x86
-  virtual bool GetMisc(devicelink::MiscBlock& misc) = 0;                 // 0x0C
+  virtual bool GetMisc(devicelink::MiscGroups& misc) = 0;                // 0x0C
   // Without the Call Through numbers the port sends the ones it holds from
   // its last misc read (or its initial 0xFF bytes).
-  virtual bool SetMisc(const devicelink::MiscBlock& misc, bool with_call_through) = 0;  // 0x8C
+  virtual bool SetMisc(const devicelink::MiscGroups& misc, bool with_call_through) = 0;  // 0x8C
   // The three records of one exchange forwarding (0x88), then `first_wait_ms`.
   virtual bool SetExternalDiversion(const std::string& served, const std::string& target, uint32_t type,
                                     uint32_t first_wait_ms) = 0;

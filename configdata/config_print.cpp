@@ -192,7 +192,9 @@ bool ConfigPrintout::Room() {
 }
 
 void ConfigPrintout::MsnAssignment() {
-  const CMsnTable& table = doc_.m_Msn.m_Table;
+  // A copy: the device reader may change the MSN texts while the page is laid out.
+  const CMsnSettings msn_copy = doc_.MsnCopy();
+  const CMsnTable& table = msn_copy.m_Table;
   Room();
   Select(heading_);
   Draw(kX, "ISDN Rufnummern und Anrufzuordnung");
@@ -244,7 +246,7 @@ void ConfigPrintout::PortSettings() {
                 {"Ruhe vor dem Telefon", {}}};
   for (int p = 0; p < kPorts; ++p) {
     std::string outgoing;
-    doc_.m_Msn.m_Table.GetOutgoingMsnText(p, outgoing, true);
+    doc_.Msn()->m_Table.GetOutgoingMsnText(p, outgoing, true);
     rows[0].value[p] = outgoing.empty() ? kAutomatisch : outgoing;
     const std::string& name = doc_.m_General.m_strIntGvName[p];
     rows[1].value[p] = name.empty() ? PortName(p + 1) : name;

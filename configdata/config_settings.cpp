@@ -17,9 +17,7 @@ constexpr const char* kPortNamePattern = "Anschluss ";  // string 10060, "Anschl
 }  // namespace
 
 uint8_t CConfigSettings::SetModified(uint8_t modified) {
-  const uint8_t previous = m_bModified;
-  m_bModified = modified;
-  return previous;
+  return m_bModified.exchange(modified);
 }
 
 uint8_t CConfigSettings::SetRemote(uint8_t remote) {
@@ -124,10 +122,7 @@ bool CConfigSettings::SendToDevice() {
     ok = SetExternalDiversions() && ok;
     m_bExtAwsRead = 0;
   }
-  uint8_t raw[CControllerSettings::kMiscSize];
-  m_Controller.BuildMiscBlock(raw);
-  devicelink::MiscBlock misc;
-  devicelink::UnpackMisc(raw, sizeof(raw), misc);
+  const devicelink::MiscGroups misc = m_Controller.GetMiscGroups();
   ok = m_pPort->SetMisc(misc, false) && ok;
   return ok;
 }

@@ -5,13 +5,6 @@
 
 #include "configdata/fixed_text.h"
 
-namespace {
-// Charge pulse travels inverted: field 0 <-> device 1, anything else <-> 0.
-uint8_t InvertFlag(uint8_t v) {
-  return v == 0 ? 1 : 0;
-}
-}  // namespace
-
 void CControllerSettings::Reset() {
   for (int p = 0; p < kPorts; ++p) {
     m_bCallWaitingToneType[p] = 0;
@@ -72,36 +65,29 @@ bool CControllerSettings::SetRingLockAnswer(const uint8_t* answer, size_t size) 
   return true;
 }
 
-void CControllerSettings::BuildMiscBlock(uint8_t out[kMiscSize], const uint8_t* held_call_through) const {
+devicelink::MiscGroups CControllerSettings::GetMiscGroups() const {
+  devicelink::MiscGroups g;
   for (int p = 0; p < kPorts; ++p) {
-    out[p] = m_bCallWaitingToneType[p];
-    out[4 + p] = m_bRingSignalType[p];
-    out[8 + p] = m_bFlashType[p];
-    out[12 + p] = InvertFlag(m_bChargePulse16k[p]);
-    out[16 + p] = m_bSms[p];
+    g.tone_type[p] = m_bCallWaitingToneType[p];
+    g.ring_type[p] = m_bRingSignalType[p];
+    g.flash_type[p] = m_bFlashType[p];
+    g.charge_pulse[p] = m_bChargePulse16k[p];
+    g.sms[p] = m_bSms[p];
   }
-  if (held_call_through != nullptr) {
-    std::memcpy(out + 20, held_call_through, 2 * kCallThroughChars);
-  } else {
-    std::memcpy(out + 20, m_szCallThroughMsn, kCallThroughChars);
-    std::memcpy(out + 40, m_szCallThroughCaller, kCallThroughChars);
-  }
+  g.call_through_msn = GetCallThroughMsn();
+  g.call_through_caller = GetCallThroughCaller();
+  return g;
 }
 
-bool CControllerSettings::LoadMiscBlock(const uint8_t* block, size_t size) {
-  if (block == nullptr || size < kMiscSize) return false;
+void CControllerSettings::SetMiscGroups(const devicelink::MiscGroups& misc) {
   for (int p = 0; p < kPorts; ++p) {
-    m_bCallWaitingToneType[p] = block[p];
-    m_bRingSignalType[p] = block[4 + p];
-    m_bFlashType[p] = block[8 + p];
-    m_bChargePulse16k[p] = InvertFlag(block[12 + p]);
-    m_bSms[p] = block[16 + p];
+    m_bCallWaitingToneType[p] = misc.tone_type[p];
+    m_bRingSignalType[p] = misc.ring_type[p];
+    m_bFlashType[p] = misc.flash_type[p];
+    m_bChargePulse16k[p] = misc.charge_pulse[p];
+    m_bSms[p] = misc.sms[p];
   }
-  std::memcpy(m_szCallThroughMsn, block + 20, kCallThroughChars);
-  m_szCallThroughMsn[kCallThroughChars] = '\0';
-  std::memcpy(m_szCallThroughCaller, block + 40, kCallThroughChars);
-  m_szCallThroughCaller[kCallThroughChars] = '\0';
-  return true;
+  SetCallThrough(misc.call_through_msn, misc.call_through_caller);
 }
 
 void CControllerSettings::SetCallThrough(const std::string& msn, const std::string& caller) {

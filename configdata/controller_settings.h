@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+#include "devicelink/payloads.h"
+
 class CCfgArchive;
 class CIniFile;
 class CProfileStore;
@@ -54,12 +56,10 @@ class CControllerSettings {
   // nothing changed unless it holds the 41 bytes.
   bool SetRingLockAnswer(const uint8_t* answer, size_t size);
 
-  // The misc block with or without the two Call Through numbers; without them
-  // the 40 bytes of `held_call_through` (the port's copy) are used.
-  void BuildMiscBlock(uint8_t out[kMiscSize], const uint8_t* held_call_through = nullptr) const;
-  // Reads a misc block into the seven fields. FALSE, nothing changed, for a
-  // block shorter than 60 bytes.
-  bool LoadMiscBlock(const uint8_t* block, size_t size);
+  // The seven fields of the misc block as the port's misc calls take them
+  // (the document's form; the port converts to the device's).
+  devicelink::MiscGroups GetMiscGroups() const;
+  void SetMiscGroups(const devicelink::MiscGroups& misc);
 
   void SetCallThrough(const std::string& msn, const std::string& caller);
   void ClearCallThroughCaller();

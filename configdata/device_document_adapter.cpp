@@ -2,26 +2,18 @@
 
 #include "configdata/number_filter.h"
 
-std::mutex& CDeviceDocumentAdapter::MsnLock() {
-  static std::mutex lock;
-  return lock;
-}
-
 std::string CDeviceDocumentAdapter::GetOutgoingMsnText(int port) {
-  std::lock_guard<std::mutex> guard(MsnLock());
   std::string text;
-  m_Document.m_Msn.m_Table.GetOutgoingMsnText(port, text, true);
+  m_Document.Msn()->m_Table.GetOutgoingMsnText(port, text, true);
   return text;
 }
 
 std::string CDeviceDocumentAdapter::GetMsnName(int index) {
-  std::lock_guard<std::mutex> guard(MsnLock());
-  return m_Document.m_Msn.m_Table.GetMsn(index);
+  return m_Document.Msn()->m_Table.GetMsn(index);
 }
 
 void CDeviceDocumentAdapter::SetMsn(int index, const std::string& text) {
-  std::lock_guard<std::mutex> guard(MsnLock());
-  m_Document.m_Msn.m_Table.SetMsn(text, index);
+  m_Document.Msn()->m_Table.SetMsn(text, index);
 }
 
 void CDeviceDocumentAdapter::SetModified(int modified) {
@@ -45,26 +37,26 @@ std::string CDeviceDocumentAdapter::GetRemoteZiel() {
 }
 
 void CExternalDiversionCopy::OnDiversionIndication(const uint8_t* record, size_t length) {
-  std::lock_guard<std::mutex> guard(m_Lock);
+  platform::MutexLock guard(m_Lock);
   m_ExtDiversion.OnDiversionIndication(record, length);
 }
 
 void CExternalDiversionCopy::SaveCopy() {
-  std::lock_guard<std::mutex> guard(m_Lock);
+  platform::MutexLock guard(m_Lock);
   m_ExtDiversionSaved.Copy(m_ExtDiversion);
 }
 
 CRufUmleitung CExternalDiversionCopy::Current() const {
-  std::lock_guard<std::mutex> guard(m_Lock);
+  platform::MutexLock guard(m_Lock);
   return m_ExtDiversion;
 }
 
 CRufUmleitung CExternalDiversionCopy::Saved() const {
-  std::lock_guard<std::mutex> guard(m_Lock);
+  platform::MutexLock guard(m_Lock);
   return m_ExtDiversionSaved;
 }
 
 void CExternalDiversionCopy::Clear() {
-  std::lock_guard<std::mutex> guard(m_Lock);
+  platform::MutexLock guard(m_Lock);
   m_ExtDiversion.ClearExternal();
 }

@@ -3,20 +3,18 @@
 // the remote link) and the copies of the exchange's call forwardings.
 #pragma once
 
-#include <mutex>
-
 #include "configdata/config_settings.h"
 #include "configdata/ruf_umleitung.h"
 #include "devicelink/device_object_sinks.h"
+#include "platform/mutex.h"
 
 // Reads and writes the document's fields for the device object. The document
-// must outlive the adapter. The reader thread writes the MSN texts under
-// MsnLock(); the user interface holds the same lock while it reads them.
+// must outlive the adapter. The reader thread reads and writes the MSN texts
+// through the document's MSN view, which holds the document's MSN lock; the
+// user interface reads them through the same view.
 class CDeviceDocumentAdapter final : public devicelink::IDeviceDocument {
  public:
   explicit CDeviceDocumentAdapter(CConfigSettings& document) : m_Document(document) {}
-
-  static std::mutex& MsnLock();
 
   std::string GetOutgoingMsnText(int port) override;
   std::string GetMsnName(int index) override;
@@ -43,7 +41,7 @@ class CExternalDiversionCopy final : public devicelink::IExternalDiversionSink {
   void Clear();
 
  private:
-  mutable std::mutex m_Lock;
-  CRufUmleitung m_ExtDiversion;
-  CRufUmleitung m_ExtDiversionSaved;
+  mutable platform::Mutex m_Lock;
+  CRufUmleitung m_ExtDiversion GUARDED_BY(m_Lock);
+  CRufUmleitung m_ExtDiversionSaved GUARDED_BY(m_Lock);
 };

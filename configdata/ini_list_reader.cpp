@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "configdata/ini_file.h"
+#include "platform/ini_file.h"
 
 namespace configdata {
 namespace {

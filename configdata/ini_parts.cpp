@@ -10,13 +10,13 @@
 #include "configdata/file_settings.h"
 #include "configdata/general_section.h"
 #include "configdata/indexed_key.h"
-#include "configdata/ini_file.h"
 #include "configdata/ini_list_reader.h"
 #include "configdata/lcr_settings.h"
 #include "configdata/msn_table.h"
 #include "configdata/ruf_umleitung.h"
 #include "configdata/window_rect_text.h"
 #include "configdata/zonen.h"
+#include "platform/ini_file.h"
 
 namespace {
 

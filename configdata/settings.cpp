@@ -36,7 +36,10 @@ void CSettings::Reset() {
   m_Controller.Reset();
   m_Files.Reset(m_Env);
   m_Lcr.Reset(&m_Version);
-  m_Msn.Reset();
+  {
+    platform::MutexLock lock(m_MsnLock);
+    m_Msn.Reset();
+  }
   m_RufUmleitung.Reset();
   m_Version.Reset();
   m_Zonen.Reset(m_Env);

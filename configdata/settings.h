@@ -3,10 +3,14 @@
 // Exactly one exists at run time, a CConfigSettings behind gpSettings
 // (config_settings.h), created and deleted by the application.
 //
-// No lock: the UI thread, one command worker at a time and the device
-// reader (MSN texts, SetModified) share it as the document describes.
+// Threads: the UI thread and one command worker at a time use the document;
+// the device reader thread also writes its MSN texts (through the device
+// object's document adapter) and sets the modified flag. So the MSN part is
+// reached only under the document's MSN lock, through Msn(), and the flag is
+// atomic.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +26,7 @@
 #include "configdata/ruf_umleitung.h"
 #include "configdata/system_env.h"
 #include "configdata/zonen.h"
+#include "platform/mutex.h"
 
 class CCfgArchive;
 class CProfileStore;
@@ -29,6 +34,24 @@ class IConfigDevicePort;
 
 class CSettings {
  public:
+  // The MSN part with the document's MSN lock held for the view's lifetime.
+  // Keep one view at a time per thread, and none across a device transfer.
+  class MsnView {
+   public:
+    MsnView(platform::Mutex& lock, CMsnSettings& msn) NO_THREAD_SAFETY_ANALYSIS : m_Lock(lock), m_Msn(msn) {
+      m_Lock.Lock();
+    }
+    ~MsnView() NO_THREAD_SAFETY_ANALYSIS { m_Lock.Unlock(); }
+    MsnView(const MsnView&) = delete;
+    MsnView& operator=(const MsnView&) = delete;
+    CMsnSettings* operator->() const { return &m_Msn; }
+    CMsnSettings& operator*() const { return m_Msn; }
+
+   private:
+    platform::Mutex& m_Lock;
+    CMsnSettings& m_Msn;
+  };
+
   CSettings();
   virtual ~CSettings();
   CSettings(const CSettings&) = delete;
@@ -62,6 +85,12 @@ class CSettings {
 
   // The device port the transfers use (not owned; null: every transfer fails).
   void SetDevicePort(IConfigDevicePort* port) { m_pPort = port; }
+
+  MsnView Msn() NO_THREAD_SAFETY_ANALYSIS { return MsnView(m_MsnLock, m_Msn); }
+  CMsnSettings MsnCopy() const {
+    platform::MutexLock lock(m_MsnLock);
+    return m_Msn;
+  }
 
   uint8_t IsModified() const { return m_bModified; }
   void SetDirty() { m_bModified = 1; }
@@ -98,14 +127,13 @@ class CSettings {
   CGeneralSection m_General;
   CFileSettings m_Files;
   CCtrlGeneralSection m_CtrlGeneral;
-  CMsnSettings m_Msn;
   CRufUmleitung m_RufUmleitung;
   CControllerSettings m_Controller;
   CLcrSettings m_Lcr;
   CDeviceVersion m_Version;
   CChargesSection m_Charges;
   CZonen m_Zonen;
-  uint8_t m_bModified = 0;
+  std::atomic<uint8_t> m_bModified{0};
   CProfileStore* m_pProfile = nullptr;
 
  protected:
@@ -117,6 +145,8 @@ class CSettings {
 
   SystemEnvironment m_Env;
   IConfigDevicePort* m_pPort = nullptr;
+  mutable platform::Mutex m_MsnLock;
+  CMsnSettings m_Msn GUARDED_BY(m_MsnLock);
   // Save writes the configuration there: a path the user chose, or one
   // inside the program's data folders (an INI file may name any path).
   bool IsWritableConfiguration(const std::string& path) const;

@@ -105,14 +105,17 @@ void CSettings::Serialize(CCfgArchive& ar) {
     m_CtrlGeneral.Serialize(ar);
     m_Charges.Serialize(ar);
     m_Files.Serialize(ar);
-    m_Msn.Serialize(ar);
+    {
+      platform::MutexLock lock(m_MsnLock);
+      m_Msn.Serialize(ar);
+    }
     m_RufUmleitung.Serialize(ar);
     m_Controller.Serialize(ar);
     m_Lcr.Serialize(ar);
     m_Version.Serialize(ar);
     m_Zonen.Serialize(ar);
   } else {
-    FileParts parts{m_General,      m_CtrlGeneral, m_Charges, m_Files,   m_Msn,
+    FileParts parts{m_General,      m_CtrlGeneral, m_Charges, m_Files,   *Msn(),
                     m_RufUmleitung, m_Controller,  {},        m_Version, m_Zonen};
     parts.lcr.CopyFrom(m_Lcr);
     const uint32_t version = ar.ReadInt();
@@ -133,7 +136,7 @@ void CSettings::Serialize(CCfgArchive& ar) {
     m_CtrlGeneral = parts.ctrl_general;
     m_Charges = parts.charges;
     m_Files = std::move(parts.files);
-    m_Msn = std::move(parts.msn);
+    *Msn() = std::move(parts.msn);
     m_RufUmleitung = std::move(parts.ruf_umleitung);
     m_Controller = parts.controller;
     parts.lcr.CopyTo(m_Lcr);

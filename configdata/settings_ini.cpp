@@ -1,8 +1,8 @@
 // The document's INI import: one reader object shared by the parts' readers.
 #include <memory>
 
-#include "configdata/ini_file.h"
 #include "configdata/settings.h"
+#include "platform/ini_file.h"
 
 std::unique_ptr<CIniFile> gpIniFile;
 
@@ -17,7 +17,7 @@ int CSettings::ImportAll() {
   int sum = m_General.ImportIni(ini);
   sum += m_Files.ImportIni(ini);
   sum += m_CtrlGeneral.ImportIni(ini);
-  sum += m_Msn.ImportIni(ini);
+  sum += Msn()->ImportIni(ini);
   sum += m_RufUmleitung.ImportIni(ini);
   sum += m_Controller.ImportIni(ini);
   sum += m_Lcr.ImportIni(ini);

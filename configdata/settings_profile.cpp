@@ -14,7 +14,7 @@ bool CSettings::LoadFromProfile() {
   // data folders): it is written again where it lies.
   if (!m_Files.m_strConfiguration.empty()) m_strChosenConfiguration = m_Files.m_strConfiguration;
   ok = m_CtrlGeneral.LoadProfile(profile) && ok;
-  ok = m_Msn.LoadProfile(profile) && ok;
+  ok = Msn()->LoadProfile(profile) && ok;
   ok = m_RufUmleitung.LoadProfile(profile) && ok;
   ok = m_Controller.LoadProfile(profile) && ok;
   if (profile != nullptr) {
@@ -46,7 +46,7 @@ bool CSettings::SaveToProfile() {
     ok = files.SaveProfile(profile) && ok;
   }
   ok = m_CtrlGeneral.SaveProfile(profile) && ok;
-  ok = m_Msn.SaveProfile(profile) && ok;
+  ok = Msn()->SaveProfile(profile) && ok;
   ok = m_RufUmleitung.SaveProfile(profile) && ok;
   ok = m_Controller.SaveProfile(profile) && ok;
   ok = m_Version.SaveToProfile(*profile) && ok;

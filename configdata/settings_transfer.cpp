@@ -45,6 +45,7 @@ bool CSettings::GetMsnTable() {
   const bool ok = m_pPort->GetMsnTable(answer);
   Progress(60111, 30);
   if (ok) {
+    platform::MutexLock lock(m_MsnLock);
     CMsnTable& table = m_Msn.m_Table;
     if (!answer.per_port) {
       const devicelink::Bytes block = devicelink::PackMsnBlock(answer.block);
@@ -65,14 +66,17 @@ bool CSettings::GetMsnTable() {
 bool CSettings::SetMsnTable() {
   if (m_pPort == nullptr) return false;
   Progress(15108, 30, 1);
-  const auto bytes = m_Msn.m_Table.GetDeviceBlock();
+  const auto bytes = Msn()->m_Table.GetDeviceBlock();
   devicelink::MsnBlock block;
   devicelink::UnpackMsnBlock(bytes.data(), bytes.size(), block);
   bool ok = m_pPort->SetMsn(block);
   if (!ok) {
-    m_Msn.m_Table.RebuildPortNumbers();
     uint8_t raw[CMsnTable::kPortNumbersSize];
-    m_Msn.m_Table.CopyPortNumbers(raw);
+    {
+      platform::MutexLock lock(m_MsnLock);
+      m_Msn.m_Table.RebuildPortNumbers();
+      m_Msn.m_Table.CopyPortNumbers(raw);
+    }
     devicelink::PortNumbers numbers;
     devicelink::UnpackPortNumbers(raw, sizeof(raw), numbers);
     ok = m_pPort->SetMsnTable240(numbers);
@@ -147,7 +151,7 @@ bool CSettings::SetEinstellungen() {
     flags[p] = m_CtrlGeneral.m_nRingCircuit[p];
     values[p] = m_CtrlGeneral.m_nRingOnAllMsn[p];
   }
-  ok = m_pPort->SetRingCircuit(devicelink::RingCircuitFromDocument(flags, values)) && ok;
+  ok = m_pPort->SetRingCircuit(flags, values) && ok;
   Progress(15111, 60);
   devicelink::ClipClir c;
   c.clip = LowBytes(m_CtrlGeneral.m_nClip);
@@ -156,10 +160,7 @@ bool CSettings::SetEinstellungen() {
   c.colr = LowBytes(m_CtrlGeneral.m_nColr);
   ok = m_pPort->SetCLIPCLIR(c) && ok;
   Progress(15112, 70);
-  uint8_t raw[CControllerSettings::kMiscSize];
-  m_Controller.BuildMiscBlock(raw);
-  devicelink::MiscBlock misc;
-  devicelink::UnpackMisc(raw, sizeof(raw), misc);
+  const devicelink::MiscGroups misc = m_Controller.GetMiscGroups();
   ok = m_pPort->SetMisc(misc, false) && ok;
   Progress(15116, 80);
   devicelink::IsdnMisc isdn;
@@ -197,16 +198,16 @@ bool CSettings::SetRingLock() {
 }
 
 bool CSettings::ReadMisc() {
-  devicelink::MiscBlock misc;
+  devicelink::MiscGroups misc;
   if (!m_pPort->GetMisc(misc)) return false;
-  const devicelink::Bytes raw = devicelink::PackMisc(misc);
-  return m_Controller.LoadMiscBlock(raw.data(), raw.size());
+  m_Controller.SetMiscGroups(misc);
+  return true;
 }
 
 void CSettings::AddCallThroughMsn() {
   if (m_Controller.IsCallThroughMsnSet() && m_Controller.m_szCallThroughMsn[0] != '\0') {
-    m_Msn.m_Table.AssignNumber(CMsnTable::kListOnlyPort, CMsnTable::kListOnlySlot,
-                               m_Controller.GetCallThroughMsn());
+    Msn()->m_Table.AssignNumber(CMsnTable::kListOnlyPort, CMsnTable::kListOnlySlot,
+                                m_Controller.GetCallThroughMsn());
   }
 }
 
@@ -234,10 +235,7 @@ bool CSettings::GetCtrlMisc() {
 
 bool CSettings::SetCtrlMisc() {
   if (m_pPort == nullptr) return false;
-  uint8_t raw[CControllerSettings::kMiscSize];
-  m_Controller.BuildMiscBlock(raw);
-  devicelink::MiscBlock misc;
-  devicelink::UnpackMisc(raw, sizeof(raw), misc);
+  const devicelink::MiscGroups misc = m_Controller.GetMiscGroups();
   Progress(15121, 20);
   bool ok = m_pPort->SetMisc(misc, true);
   Progress(15143, 50);

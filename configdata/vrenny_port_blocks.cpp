@@ -15,13 +15,6 @@ devicelink::PerPort Low(const U32x4& v) {
   return out;
 }
 
-// The port's misc calls take and give the charge pulse in the document's
-// sense (it inverts on the way); the payload struct holds the device's.
-devicelink::PerPort FlipChargePulse(const devicelink::PerPort& v) {
-  devicelink::PerPort out{};
-  for (int p = 0; p < 4; ++p) out[p] = devicelink::InvertFlag(v[p]);
-  return out;
-}
 }  // namespace
 
 bool CVrennYPortBlocks::GetMsnTable(devicelink::GetMsnAnswer& answer) {
@@ -75,8 +68,9 @@ bool CVrennYPortBlocks::GetRingCircuit(devicelink::RingCircuit& ring) {
   return true;
 }
 
-bool CVrennYPortBlocks::SetRingCircuit(const devicelink::RingCircuit& ring) {
-  return m_Port.SetRingCircuit(Widen(ring.flags), Widen(ring.values)) == 1;
+bool CVrennYPortBlocks::SetRingCircuit(const std::array<uint32_t, 4>& flags,
+                                       const std::array<uint32_t, 4>& values) {
+  return m_Port.SetRingCircuit(flags, values) == 1;
 }
 
 bool CVrennYPortBlocks::GetCLIPCLIR(devicelink::ClipClir& c) {
@@ -132,26 +126,15 @@ bool CVrennYPortBlocks::SetDivertData(const devicelink::DivertData& divert) {
   return m_Port.SetDivertData(numbers, Widen(divert.type)) == 1;
 }
 
-bool CVrennYPortBlocks::GetMisc(devicelink::MiscBlock& misc) {
-  devicelink::PerPort tone{}, ring{}, flash{}, pulse{}, sms{};
-  std::string msn, caller;
-  if (m_Port.GetMisc(tone, ring, flash, pulse, sms, &msn, &caller) != 1) return false;
-  misc.tone_type = tone;
-  misc.ring_type = ring;
-  misc.flash_type = flash;
-  misc.charge_pulse = FlipChargePulse(pulse);
-  misc.sms = sms;
-  devicelink::SetFieldText(misc.call_through_msn, msn);
-  devicelink::SetFieldText(misc.call_through_caller, caller);
-  return true;
+bool CVrennYPortBlocks::GetMisc(devicelink::MiscGroups& misc) {
+  return m_Port.GetMisc(misc.tone_type, misc.ring_type, misc.flash_type, misc.charge_pulse, misc.sms,
+                        &misc.call_through_msn, &misc.call_through_caller) == 1;
 }
 
-bool CVrennYPortBlocks::SetMisc(const devicelink::MiscBlock& misc, bool with_call_through) {
-  const std::string msn = devicelink::FieldText(misc.call_through_msn);
-  const std::string caller = devicelink::FieldText(misc.call_through_caller);
-  return m_Port.SetMisc(misc.tone_type, misc.ring_type, misc.flash_type, FlipChargePulse(misc.charge_pulse),
-                        misc.sms, with_call_through ? &msn : nullptr,
-                        with_call_through ? &caller : nullptr) == 1;
+bool CVrennYPortBlocks::SetMisc(const devicelink::MiscGroups& misc, bool with_call_through) {
+  return m_Port.SetMisc(misc.tone_type, misc.ring_type, misc.flash_type, misc.charge_pulse, misc.sms,
+                        with_call_through ? &misc.call_through_msn : nullptr,
+                        with_call_through ? &misc.call_through_caller : nullptr) == 1;
 }
 
 bool CVrennYPortBlocks::SetExternalDiversion(const std::string& served, const std::string& target,

@@ -20,7 +20,7 @@ class CVrennYPortBlocks final : public IConfigDevicePort {
   bool GetCallWaitingTone(devicelink::PerPort& values) override;
   bool SetCallWaitingTone(const devicelink::PerPort& values) override;
   bool GetRingCircuit(devicelink::RingCircuit& ring) override;
-  bool SetRingCircuit(const devicelink::RingCircuit& ring) override;
+  bool SetRingCircuit(const std::array<uint32_t, 4>& flags, const std::array<uint32_t, 4>& values) override;
   bool GetCLIPCLIR(devicelink::ClipClir& document_form) override;
   bool SetCLIPCLIR(const devicelink::ClipClir& document_form) override;
   bool GetISDNMisc(devicelink::IsdnMisc& isdn) override;
@@ -29,8 +29,8 @@ class CVrennYPortBlocks final : public IConfigDevicePort {
   bool SetRingLock(const devicelink::RingLockBlock& block) override;
   bool GetDivertData(devicelink::DivertData& divert) override;
   bool SetDivertData(const devicelink::DivertData& divert) override;
-  bool GetMisc(devicelink::MiscBlock& misc) override;
-  bool SetMisc(const devicelink::MiscBlock& misc, bool with_call_through) override;
+  bool GetMisc(devicelink::MiscGroups& misc) override;
+  bool SetMisc(const devicelink::MiscGroups& misc, bool with_call_through) override;
   bool SetExternalDiversion(const std::string& served, const std::string& target, uint32_t type,
                             uint32_t first_wait_ms) override;
   bool IsHotDialBlockMode() const override { return m_Port.IsHotDialBlockMode(); }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "configdata/ini_file.h"
 #include "configdata/number_filter.h"
+#include "platform/ini_file.h"
 #include "platform/output.h"
 
 std::string gEmergencyNumber[kEmergencyEntries];

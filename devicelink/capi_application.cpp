@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/output.h"
+#include "platform/value_string.h"
 
 namespace {
 
@@ -32,15 +33,29 @@ std::vector<uint8_t> NumberStruct(const std::string& digits, bool calling) {
 
 }  // namespace
 
+namespace {
+
+constexpr platform::ValueString kLinkStateNames[] = {
+    {CCapiApplication::kUnloaded, "unloaded"},     {CCapiApplication::kLoaded, "loaded"},
+    {CCapiApplication::kRegistered, "registered"}, {CCapiApplication::kRunning, "running"},
+    {CCapiApplication::kListening, "listening"},   {CCapiApplication::kOpen, "open"},
+};
+
+}  // namespace
+
+const char* CCapiApplication::StateName(uint32_t state) {
+  return platform::ValueName(kLinkStateNames, static_cast<int>(state), "unknown");
+}
+
 CCapiApplication::CCapiApplication(CapiLibraryLoader& loader) : m_loader(loader) {}
 
 CCapiApplication::~CCapiApplication() {
   // A derived class has stopped the thread already; this only guards against
   // a forgotten Shutdown (the thread never outlives the object).
   {
-    std::lock_guard lock(m_abortLock);
+    platform::MutexLock lock(m_abortLock);
     m_abort = true;
-    m_abortSignal.notify_all();
+    m_abortSignal.SignalAll();
   }
   if (m_rxThread.joinable()) m_rxThread.join();
   if (m_fn.release && m_applId != 0) m_fn.release(m_applId);
@@ -167,9 +182,9 @@ bool CCapiApplication::Shutdown() {
 
 void CCapiApplication::StopRxThread() {
   {
-    std::lock_guard lock(m_abortLock);
+    platform::MutexLock lock(m_abortLock);
     m_abort = true;
-    m_abortSignal.notify_all();
+    m_abortSignal.SignalAll();
   }
   if (m_rxThread.joinable()) m_rxThread.join();
   if (m_state >= kRunning) m_state = kRegistered;
@@ -177,41 +192,41 @@ void CCapiApplication::StopRxThread() {
   DeliverError();
 }
 
+bool CCapiApplication::Put(CCapiMessage& message) {
+  platform::MutexLock put(m_putLock);
+  uint8_t buffer[kSendBuffer];
+  message.applId = m_applId;
+  const size_t n = message.ToMessage(buffer, sizeof buffer);
+  if (n == 0 || !m_fn.putMessage) return false;
+  const unsigned r = m_fn.putMessage(m_applId, buffer);
+  if (r != 0) {
+    m_lastReason = static_cast<uint16_t>(r);
+    return false;
+  }
+  return true;
+}
+
 int CCapiApplication::PutMessage(CCapiMessage& message, uint32_t waitMs) {
-  std::unique_lock<std::mutex> sender;
-  if (waitMs != 0) {
-    sender = std::unique_lock(m_senderLock);
-    std::lock_guard lock(m_resultLock);
+  if (waitMs == 0) return Put(message) ? 0 : -3;
+  platform::MutexLock sender(m_senderLock);
+  {
+    platform::MutexLock lock(m_resultLock);
     m_pending = true;
     m_pendingCommand = message.command;
     m_pendingNumber = message.messageNumber & 0xFFFF;
     m_ready = false;
   }
-  auto cancel = [&] {
-    std::lock_guard lock(m_resultLock);
+  if (!Put(message)) {
+    platform::MutexLock lock(m_resultLock);
     m_pending = false;
     m_ready = false;
-  };
-  {
-    std::lock_guard put(m_putLock);
-    uint8_t buffer[kSendBuffer];
-    message.applId = m_applId;
-    const size_t n = message.ToMessage(buffer, sizeof buffer);
-    if (n == 0 || !m_fn.putMessage) {
-      if (waitMs != 0) cancel();
-      return -3;
-    }
-    const unsigned r = m_fn.putMessage(m_applId, buffer);
-    if (r != 0) {
-      m_lastReason = static_cast<uint16_t>(r);
-      if (waitMs != 0) cancel();
-      return -3;
-    }
+    return -3;
   }
-  if (waitMs == 0) return 0;
-  std::unique_lock lock(m_resultLock);
-  const bool got = platform::Clock::Default().WaitFor(lock, m_resultReady, platform::Clock::Duration(waitMs),
-                                                      [&] { return m_ready; });
+  platform::MutexLock lock(m_resultLock);
+  const bool got = m_resultReady.WaitFor(m_resultLock, platform::Clock::Duration(waitMs), [&] {
+    m_resultLock.AssertHeld();
+    return m_ready;
+  });
   const int result = got ? m_handlerResult : -1;
   m_pending = false;
   m_ready = false;
@@ -220,7 +235,7 @@ int CCapiApplication::PutMessage(CCapiMessage& message, uint32_t waitMs) {
 
 void CCapiApplication::Deliver(const CCapiMessage& m, int result, uint32_t out1, uint32_t out2) {
   if (result == -1 || m.subcommand != CCapiMessage::kConf) return;
-  std::lock_guard lock(m_resultLock);
+  platform::MutexLock lock(m_resultLock);
   if (!m_pending || m_ready || m.command != m_pendingCommand ||
       (m.messageNumber & 0xFFFF) != m_pendingNumber) {
     platform::TraceLog("CCapiApplication: confirmation 0x%02X #%u dropped", m.command, m.messageNumber);
@@ -230,15 +245,15 @@ void CCapiApplication::Deliver(const CCapiMessage& m, int result, uint32_t out1,
   m_handlerOut1 = out1;
   m_handlerOut2 = out2;
   m_ready = true;
-  m_resultReady.notify_all();
+  m_resultReady.SignalAll();
 }
 
 void CCapiApplication::DeliverError() {
-  std::lock_guard lock(m_resultLock);
+  platform::MutexLock lock(m_resultLock);
   if (!m_pending || m_ready) return;
   m_handlerResult = -3;
   m_ready = true;
-  m_resultReady.notify_all();
+  m_resultReady.SignalAll();
 }
 
 void CCapiApplication::RxThread() {
@@ -292,9 +307,9 @@ bool CCapiApplication::OnIdle(uint32_t) {
 void CCapiApplication::OnError(uint32_t) {
   // A short pause so that a broken transport does not spin the loop; a stop
   // request ends it at once.
-  std::unique_lock lock(m_abortLock);
-  platform::Clock::Default().WaitFor(lock, m_abortSignal, platform::Clock::Duration(kErrorPauseMs),
-                                     [&] { return m_abort.load(); });
+  platform::MutexLock lock(m_abortLock);
+  m_abortSignal.WaitFor(m_abortLock, platform::Clock::Duration(kErrorPauseMs),
+                        [&] { return m_abort.load(); });
 }
 
 int CCapiApplication::HandleConf(CCapiMessage& m, uint32_t& out1, uint32_t& out2) {
@@ -403,7 +418,7 @@ void CCapiApplication::OnData(const uint8_t*, uint16_t, uint16_t) {}
 void CCapiApplication::OnConnectionDown(uint32_t) {}
 
 int CCapiApplication::HandleConnectConf(CCapiMessage& m, uint32_t&, uint32_t&) {
-  std::lock_guard lock(m_tableLock);
+  platform::MutexLock lock(m_tableLock);
   if (CCapiConnection* e = m_connections.Get(m.messageNumber)) {
     if (m.info > 0xFF) {
       m_connections.Remove(e->index);
@@ -434,7 +449,7 @@ int CCapiApplication::HandleConnectActiveInd(CCapiMessage& m, uint32_t&, uint32_
   PutMessage(resp, 0);
   bool initiated = false;
   {
-    std::lock_guard lock(m_tableLock);
+    platform::MutexLock lock(m_tableLock);
     CCapiConnection* e = m_connections.FindByPlci(m.address);
     if (!e) return -1;
     initiated = e->initiatedHere != 0;
@@ -451,7 +466,7 @@ int CCapiApplication::HandleConnectActiveInd(CCapiMessage& m, uint32_t&, uint32_
 int CCapiApplication::HandleConnectB3Conf(CCapiMessage& m, uint32_t&, uint32_t&) {
   bool disconnect = false;
   {
-    std::lock_guard lock(m_tableLock);
+    platform::MutexLock lock(m_tableLock);
     CCapiConnection* e = m_connections.FindByPlci(m.address & 0xFFFF);
     if (!e) return m.info;
     if (m.info > 0xFF) {
@@ -471,7 +486,7 @@ int CCapiApplication::HandleConnectB3Conf(CCapiMessage& m, uint32_t&, uint32_t&)
 
 int CCapiApplication::HandleConnectB3Ind(CCapiMessage& m, uint32_t&, uint32_t&) {
   {
-    std::lock_guard lock(m_tableLock);
+    platform::MutexLock lock(m_tableLock);
     CCapiConnection* e = m_connections.FindByPlci(m.address & 0xFFFF);
     if (!e) return -1;
     e->ncci = m.address;
@@ -488,7 +503,7 @@ int CCapiApplication::HandleConnectB3ActiveInd(CCapiMessage& m, uint32_t&, uint3
   resp.SetConnectB3ActiveResp(m.messageNumber, m.address);
   PutMessage(resp, 0);
   {
-    std::lock_guard lock(m_tableLock);
+    platform::MutexLock lock(m_tableLock);
     CCapiConnection* e = m_connections.FindByNcci(m.address);
     if (!e) return -1;
     e->state = CCapiConnection::kB3Active;
@@ -498,7 +513,7 @@ int CCapiApplication::HandleConnectB3ActiveInd(CCapiMessage& m, uint32_t&, uint3
 }
 
 int CCapiApplication::HandleDataB3Conf(CCapiMessage& m, uint32_t&, uint32_t&) {
-  std::lock_guard lock(m_tableLock);
+  platform::MutexLock lock(m_tableLock);
   if (m_connections.FindByNcci(m.address)) {
     uint32_t n = m_outstandingDataB3.load();
     if (n > 0) {
@@ -512,7 +527,7 @@ int CCapiApplication::HandleDataB3Conf(CCapiMessage& m, uint32_t&, uint32_t&) {
 int CCapiApplication::HandleDataB3Ind(CCapiMessage& m, uint32_t&, uint32_t&) {
   bool known = false;
   {
-    std::lock_guard lock(m_tableLock);
+    platform::MutexLock lock(m_tableLock);
     known = m_connections.FindByNcci(m.address) != nullptr;
   }
   const bool deliver = known && m.dataLength != 0 && m.dataLength <= kMaxBDataLength && m.data;
@@ -525,7 +540,7 @@ int CCapiApplication::HandleDataB3Ind(CCapiMessage& m, uint32_t&, uint32_t&) {
 }
 
 int CCapiApplication::HandleDisconnectB3Conf(CCapiMessage& m, uint32_t&, uint32_t&) {
-  std::lock_guard lock(m_tableLock);
+  platform::MutexLock lock(m_tableLock);
   CCapiConnection* e = m_connections.FindByNcci(m.address);
   if (e && m.info < 0x100) {
     e->initiatedHere = 1;
@@ -541,7 +556,7 @@ int CCapiApplication::HandleDisconnectB3Ind(CCapiMessage& m, uint32_t&, uint32_t
   uint32_t plci = 0, index = 0;
   bool initiated = false;
   {
-    std::lock_guard lock(m_tableLock);
+    platform::MutexLock lock(m_tableLock);
     CCapiConnection* e = m_connections.FindByNcci(m.address);
     if (!e) return -1;
     e->ncci = CCapiConnection::kNone;
@@ -561,7 +576,7 @@ int CCapiApplication::HandleDisconnectB3Ind(CCapiMessage& m, uint32_t&, uint32_t
 }
 
 int CCapiApplication::HandleDisconnectConf(CCapiMessage& m, uint32_t&, uint32_t&) {
-  std::lock_guard lock(m_tableLock);
+  platform::MutexLock lock(m_tableLock);
   if (CCapiConnection* e = m_connections.FindByPlci(m.address)) e->state = CCapiConnection::kDisconnecting;
   return m.info;
 }
@@ -572,7 +587,7 @@ int CCapiApplication::HandleDisconnectInd(CCapiMessage& m, uint32_t&, uint32_t&)
   PutMessage(resp, 0);
   uint32_t index = 0;
   {
-    std::lock_guard lock(m_tableLock);
+    platform::MutexLock lock(m_tableLock);
     CCapiConnection* e = m_connections.FindByPlci(m.address);
     if (!e) return -1;
     m_lastReason = m.reason;
@@ -603,7 +618,7 @@ int CCapiApplication::Connect(const std::string& called, const std::string& call
   }
   int index;
   {
-    std::lock_guard lock(m_tableLock);
+    platform::MutexLock lock(m_tableLock);
     index = m_connections.Add();
     CCapiConnection* e = m_connections.Get(index);
     e->calledNumber = calledStruct;
@@ -615,7 +630,7 @@ int CCapiApplication::Connect(const std::string& called, const std::string& call
                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   m_b3Active.Reset();
   if (PutMessage(req, 0) != 0) {
-    std::lock_guard lock(m_tableLock);
+    platform::MutexLock lock(m_tableLock);
     m_connections.Remove(index);
     return -3;
   }
@@ -626,7 +641,7 @@ int CCapiApplication::Connect(const std::string& called, const std::string& call
   // would stay up with no entry left to clear it by.
   uint32_t plci = CCapiConnection::kNone;
   {
-    std::lock_guard lock(m_tableLock);
+    platform::MutexLock lock(m_tableLock);
     if (CCapiConnection* e = m_connections.Get(index)) plci = e->plci;
     m_connections.Remove(index);
   }
@@ -641,7 +656,7 @@ int CCapiApplication::Connect(const std::string& called, const std::string& call
 bool CCapiApplication::Disconnect(int index) {
   CCapiMessage req(GetApplId());
   {
-    std::lock_guard lock(m_tableLock);
+    platform::MutexLock lock(m_tableLock);
     CCapiConnection* e = m_connections.Get(index);
     if (!e) return false;
     e->initiatedHere = 1;

@@ -13,22 +13,23 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "devicelink/capi_connection_table.h"
-#include "devicelink/capi_event.h"
 #include "devicelink/capi_exception.h"
-#include "devicelink/capi_library.h"
 #include "devicelink/capi_message.h"
+#include "platform/capi_library.h"
+#include "platform/mutex.h"
+#include "platform/win_sync.h"
 
 class CCapiApplication {
  public:
   // States of the link (the channel adds 4 and 5).
   enum : uint32_t { kUnloaded = 0, kLoaded = 1, kRegistered = 2, kRunning = 3, kListening = 4, kOpen = 5 };
+  // The state's name for traces and test output ("unknown" for others).
+  static const char* StateName(uint32_t state);
   static constexpr uint32_t kQueueEmpty = 0x1104;
   static constexpr uint32_t kNotInstalled = 0x1109;
   static constexpr size_t kSendBuffer = 3072;
@@ -119,19 +120,22 @@ class CCapiApplication {
 
   // DATA_B3 window: requests sent and not yet confirmed.
   std::atomic<uint32_t> m_outstandingDataB3{0};
-  CapiEvent m_b3Disconnected{false};
-  CapiEvent m_b3Active{false};
-  CapiEvent m_connectActive{false};
-  CapiEvent m_disconnected{false};
-  CapiEvent m_dataWindow{false};
+  // Automatic-reset events: a wait takes the signal it was released by.
+  CWinEvent m_b3Disconnected{false, false};
+  CWinEvent m_b3Active{false, false};
+  CWinEvent m_connectActive{false, false};
+  CWinEvent m_disconnected{false, false};
+  CWinEvent m_dataWindow{false, false};
   // Guards the connection table (changed by the receive thread and by
   // Connect and Disconnect).
-  std::mutex m_tableLock;
-  CCapiConnectionTable m_connections;
+  platform::Mutex m_tableLock;
+  CCapiConnectionTable m_connections GUARDED_BY(m_tableLock);
   uint16_t m_acceptB1 = 0, m_acceptB2 = 0, m_acceptB3 = 0;
 
  private:
   void RxThread();
+  // Encodes and puts one message under the put lock; false when that failed.
+  bool Put(CCapiMessage& message) EXCLUDES(m_putLock);
   // Hands a confirmation's result to the waiting put it belongs to.
   void Deliver(const CCapiMessage& m, int result, uint32_t out1, uint32_t out2);
   void DeliverError();
@@ -143,22 +147,24 @@ class CCapiApplication {
   std::atomic<uint32_t> m_rxError{0};
   std::atomic<uint16_t> m_baseMessageNumber{0x8000};
 
-  // The wait of one put for its confirmation.
-  std::mutex m_resultLock;
-  std::condition_variable m_resultReady;
-  bool m_pending = false;
-  uint32_t m_pendingCommand = 0;
-  uint32_t m_pendingNumber = 0;
-  bool m_ready = false;
-  int m_handlerResult = -1;
-  uint32_t m_handlerOut1 = 0, m_handlerOut2 = 0;
+  // The wait of one put for its confirmation (the waiting sender against the
+  // receive thread's Deliver).
+  platform::Mutex m_resultLock;
+  platform::CondVar m_resultReady;
+  bool m_pending GUARDED_BY(m_resultLock) = false;
+  uint32_t m_pendingCommand GUARDED_BY(m_resultLock) = 0;
+  uint32_t m_pendingNumber GUARDED_BY(m_resultLock) = 0;
+  bool m_ready GUARDED_BY(m_resultLock) = false;
+  int m_handlerResult GUARDED_BY(m_resultLock) = -1;
+  uint32_t m_handlerOut1 GUARDED_BY(m_resultLock) = 0;
+  uint32_t m_handlerOut2 GUARDED_BY(m_resultLock) = 0;
 
-  std::mutex m_senderLock;  // one waiting sender at a time
-  std::mutex m_putLock;     // encode and put, per application
+  platform::Mutex m_senderLock;  // one waiting sender at a time
+  platform::Mutex m_putLock;     // encode and put, per application
 
   std::atomic<bool> m_abort{false};
-  std::mutex m_abortLock;
-  std::condition_variable m_abortSignal;
+  platform::Mutex m_abortLock;
+  platform::CondVar m_abortSignal;
   std::thread m_rxThread;
 
   void* m_module = nullptr;

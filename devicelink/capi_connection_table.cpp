@@ -1,5 +1,25 @@
 #include "devicelink/capi_connection_table.h"
 
+#include "platform/value_string.h"
+
+namespace {
+
+constexpr platform::ValueString kConnectionStateNames[] = {
+    {CCapiConnection::kFree, "free"},
+    {CCapiConnection::kSetUp, "set up"},
+    {CCapiConnection::kB3Cleared, "B3 cleared"},
+    {CCapiConnection::kB3SettingUp, "B3 setting up"},
+    {CCapiConnection::kB3Active, "B3 active"},
+    {CCapiConnection::kB3Clearing, "B3 clearing"},
+    {CCapiConnection::kDisconnecting, "disconnecting"},
+};
+
+}  // namespace
+
+const char* CCapiConnection::StateName(uint32_t state) {
+  return platform::ValueName(kConnectionStateNames, static_cast<int>(state), "unknown");
+}
+
 int CCapiConnectionTable::Add() {
   size_t i = 0;
   while (i < slots_.size() && slots_[i]) ++i;

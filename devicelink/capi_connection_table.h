@@ -12,6 +12,8 @@ struct CCapiConnection {
   // 0 free or cleared, 1 set up (D channel), 2 B3 cleared, 3 B3 being set up,
   // 4 B3 active, 5 B3 being cleared, 6 being disconnected.
   enum State : uint32_t { kFree, kSetUp, kB3Cleared, kB3SettingUp, kB3Active, kB3Clearing, kDisconnecting };
+  // The state's name for traces and test output ("unknown" for others).
+  static const char* StateName(uint32_t state);
 
   uint32_t ncci = kNone;
   uint32_t plci = kNone;

@@ -96,7 +96,7 @@ int CDeviceCapiChannel::CapiSendFrame(const uint8_t* frame, size_t length, int c
   // A channel that is not open (or a remote call the far end cleared) fails
   // the send instead of reporting it as sent.
   if (GetState() != kOpen || m_enableCount != 0) return -3;
-  std::lock_guard wholeFrame(m_frameLock);
+  platform::MutexLock wholeFrame(m_frameLock);
   const bool b3 = m_b3.load();
   const size_t chunk = b3 ? kB3Chunk : kManufacturerChunk;
   for (size_t offset = 0; offset < length;) {
@@ -114,7 +114,7 @@ int CDeviceCapiChannel::CapiSendFrame(const uint8_t* frame, size_t length, int c
       if (m_outstandingDataB3 >= kMaxBDataBlocks && !m_dataWindow.Wait(kRequestWaitMs)) return -2;
       uint32_t ncci = CCapiConnection::kNone;
       {
-        std::lock_guard lock(m_tableLock);
+        platform::MutexLock lock(m_tableLock);
         if (CCapiConnection* e = m_connections.Get(connectionIndex)) ncci = e->ncci;
       }
       if (!m_b3.load() || ncci == CCapiConnection::kNone) return -3;

@@ -16,7 +16,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 #include "devicelink/capi_application.h"
 
@@ -74,7 +73,7 @@ class CDeviceCapiChannel : public CCapiApplication {
   // Held across all chunks of one frame: the reader thread's confirmations
   // and a worker's requests share the channel, and a frame must reach the
   // device whole.
-  std::mutex m_frameLock;
+  platform::Mutex m_frameLock;
   std::atomic<bool> m_b3{false};
   std::atomic<int> m_b3Index{-1};
   // Used by the receive thread only.

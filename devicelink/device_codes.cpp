@@ -1,73 +1,121 @@
 #include "devicelink/device_codes.h"
 
+#include "platform/value_string.h"
+
 namespace devicelink {
 
+namespace {
+
+// The system's code names, misspellings included.
+constexpr platform::ValueString kDeviceCodeNames[] = {
+    {reqGetMSN, "reqGetMSN"},
+    {reqGetPreferedDialtone, "reqGetPreferedDialtone"},
+    {reqGetCallWaitingTone, "reqGetCallWaitingTone"},
+    {reqGetRingCircuit, "reqGetRingCircuit"},
+    {reqGetHotDialList, "reqGetHotDialList"},
+    {reqGetDivertData, "reqGetDivertData"},
+    {reqGetCLIPCLIR, "reqGetCLIPCLIR"},
+    {reqGetExternalDiversion, "reqGetExternalDiversion"},
+    {reqIdent, "reqIdent"},
+    {reqGetCheckCode, "reqGetCheckCode"},
+    {reqGetChargeScore, "reqGetChargeScore"},
+    {reqGetMisc, "reqGetMisc"},
+    {reqGetISDNMisc, "reqGetISDNMisc"},
+    {reqGetRingLock, "reqGetRingLock"},
+    {reqGetSipRules, "reqGetSipRules"},
+    {reqGetFlashData, "reqGetFlashData"},
+    {rspGetMSN, "rspGetMSN"},
+    {rspGetPreferedDialtone, "rspGetPreferedDialtone"},
+    {rspGetCallWaitingTone, "rspGetCallWaitingTone"},
+    {rspGetRingCircuit, "rspGetRingCircuit"},
+    {rspGetHotDialList, "rspGetHotDialList"},
+    {rspGetDivertData, "rspGetDivertData"},
+    {rspGetCLIPCLIR, "rspGetCLIPCLIR"},
+    {rspGetExternalDiversion, "rspGetExternalDiversion"},
+    {rspIdent, "rspIdent"},
+    {rspGetCheckCode, "rspGetCheckCode"},
+    {rspGetChargeScore, "rspGetChargeScore"},
+    {rspGetMisc, "rspGetMisc"},
+    {rspGetISDNMisc, "rspGetISDNMisc"},
+    {rspGetRingLock, "rspGetRingLock"},
+    {rspGetSipRules, "rspGetSipRules"},
+    {rspGetFlashData, "rspGetFlashData"},
+    {indDial, "indDial"},
+    {indSetMSN, "indSetMSN"},
+    {indSetPreferedDialtone, "indSetPreferedDialtone"},
+    {indSetCallWaitingTone, "indSetCallWaitingTone"},
+    {indSetRingCircuit, "indSetRingCircuit"},
+    {indSetHotDialList, "indSetHotDialList"},
+    {indSetDivertData, "indSetDivertData"},
+    {indSetCLIPCLIR, "indSetCLIPCLIR"},
+    {indSetExternalDiversion, "indSetExternalDiversion"},
+    {indSettings, "indSettings"},
+    {indSetTestTone, "indSetTestTone"},
+    {indService, "indService"},
+    {indSetMisc, "indSetMisc"},
+    {indSetISDNMisc, "indSetISDNMisc"},
+    {indSetRingLock, "indSetRingLock"},
+    {indUpdateBlockInit, "indUpdateBlockInit"},
+    {indUpdateLine, "indUpdateLine"},
+    {indStatus, "indStatus"},
+    {indDisconnected, "indDisconnected"},
+    {indWaitingCall, "indWaitingCall"},
+    {indNewChargeInformation, "indNewChargeInformation"},
+    {indDiverting, "indDiverting"},
+    {indExternalDiversion, "indExternalDiversion"},
+    {indNextUpdBlockReady, "indNextUpdBlockReady"},
+    {cnfDial, "cnfDial"},
+    {cnfSetMSN, "cnfSetMSN"},
+    {cnfSetPreferedDialtone, "cnfSetPreferedDialtone"},
+    {cnfSetCallWaitingTone, "cnfSetCallWaitingTone"},
+    {cnfSetRingCircuit, "cnfSetRingCircuit"},
+    {cnfSetHotDialList, "cnfSetHotDialList"},
+    {cnfSetDivertData, "cnfSetDivertData"},
+    {cnfSetCLIPCLIR, "cnfSetCLIPCLIR"},
+    {cnfSetExternalDiversion, "cnfSetExternalDiversion"},
+    {cnfSettings, "cnfSettings"},
+    {cnfSetTestTone, "cnfSetTestTone"},
+    {cnfService, "cnfService"},
+    {cnfSetMisc, "cnfSetMisc"},
+    {cnfSetISDNMisc, "cnfSetISDNMisc"},
+    {cnfSetRingLock, "cnfSetRingLock"},
+    {cnfUpdateBlockInit, "cnfUpdateBlockInit"},
+    {cnfUpdateLine, "cnfUpdateLine"},
+    {cnfStatus, "cnfStatus"},
+    {cnfDisconnected, "cnfDisconnected"},
+    {cnfWaitingCall, "cnfWaitingCall"},
+    {cnfNewChargeInformation, "cnfNewChargeInformation"},
+    {cnfDiverting, "cnfDiverting"},
+    {cnfExternalDiversion, "cnfExternalDiversion"},
+    {cnfNextUpdBlockReady, "cnfNextUpdBlockReady"},
+};
+
+}  // namespace
+
 const char* DeviceCodeName(uint8_t code) {
-  switch (code) {
-#define NAME(c) \
-  case c:       \
-    return #c;
-    NAME(reqGetMSN)
-    NAME(reqGetPreferedDialtone)
-    NAME(reqGetCallWaitingTone) NAME(reqGetRingCircuit) NAME(reqGetHotDialList) NAME(reqGetDivertData)
-        NAME(reqGetCLIPCLIR) NAME(reqGetExternalDiversion) NAME(reqIdent) NAME(reqGetCheckCode) NAME(
-            reqGetChargeScore) NAME(reqGetMisc) NAME(reqGetISDNMisc) NAME(reqGetRingLock) NAME(reqGetSipRules)
-            NAME(reqGetFlashData) NAME(rspGetMSN) NAME(rspGetPreferedDialtone) NAME(
-                rspGetCallWaitingTone) NAME(rspGetRingCircuit) NAME(rspGetHotDialList) NAME(rspGetDivertData)
-                NAME(rspGetCLIPCLIR) NAME(rspGetExternalDiversion) NAME(rspIdent) NAME(rspGetCheckCode) NAME(
-                    rspGetChargeScore) NAME(rspGetMisc) NAME(rspGetISDNMisc) NAME(rspGetRingLock)
-                    NAME(rspGetSipRules) NAME(rspGetFlashData) NAME(indDial) NAME(indSetMSN) NAME(
-                        indSetPreferedDialtone) NAME(indSetCallWaitingTone) NAME(indSetRingCircuit)
-                        NAME(indSetHotDialList) NAME(indSetDivertData) NAME(indSetCLIPCLIR) NAME(
-                            indSetExternalDiversion) NAME(indSettings) NAME(indSetTestTone) NAME(indService)
-                            NAME(indSetMisc) NAME(indSetISDNMisc) NAME(indSetRingLock) NAME(
-                                indUpdateBlockInit) NAME(indUpdateLine) NAME(indStatus) NAME(indDisconnected)
-                                NAME(indWaitingCall) NAME(indNewChargeInformation) NAME(indDiverting)
-                                    NAME(indExternalDiversion) NAME(indNextUpdBlockReady) NAME(cnfDial) NAME(
-                                        cnfSetMSN) NAME(cnfSetPreferedDialtone) NAME(cnfSetCallWaitingTone)
-                                        NAME(cnfSetRingCircuit) NAME(cnfSetHotDialList) NAME(cnfSetDivertData)
-                                            NAME(cnfSetCLIPCLIR) NAME(cnfSetExternalDiversion)
-                                                NAME(cnfSettings) NAME(cnfSetTestTone) NAME(cnfService)
-                                                    NAME(cnfSetMisc) NAME(cnfSetISDNMisc) NAME(cnfSetRingLock)
-                                                        NAME(cnfUpdateBlockInit) NAME(cnfUpdateLine)
-                                                            NAME(cnfStatus) NAME(cnfDisconnected)
-                                                                NAME(cnfWaitingCall)
-                                                                    NAME(cnfNewChargeInformation)
-                                                                        NAME(cnfDiverting)
-                                                                            NAME(cnfExternalDiversion)
-                                                                                NAME(cnfNextUpdBlockReady)
-#undef NAME
-                                                                                    default : return "?";
-  }
+  return platform::ValueName(kDeviceCodeNames, code);
 }
 
+namespace {
+
+constexpr platform::ValueString kDeviceStatusNames[] = {
+    {kStatusOk, "ok"},
+    {kStatusPinMissing, "PIN missing"},
+    {kStatusPinRejected, "PIN rejected"},
+    {kStatusPinTimeout, "PIN timed out"},
+    {kStatusNoHandler, "no handler"},
+    {kResultNoAnswer, "no answer"},
+    {kResultWindowFull, "send window full"},
+    {kResultSendRefused, "send refused"},
+    {kResultFrameBuild, "frame build failed"},
+    {kResultBadFrame, "bad frame"},
+    {kResultNoLink, "no link"},
+};
+
+}  // namespace
+
 const char* DeviceStatusName(int status) {
-  switch (status) {
-    case kStatusOk:
-      return "ok";
-    case kStatusPinMissing:
-      return "PIN missing";
-    case kStatusPinRejected:
-      return "PIN rejected";
-    case kStatusPinTimeout:
-      return "PIN timed out";
-    case kStatusNoHandler:
-      return "no handler";
-    case kResultNoAnswer:
-      return "no answer";
-    case kResultWindowFull:
-      return "send window full";
-    case kResultSendRefused:
-      return "send refused";
-    case kResultFrameBuild:
-      return "frame build failed";
-    case kResultBadFrame:
-      return "bad frame";
-    case kResultNoLink:
-      return "no link";
-    default:
-      return "device error";
-  }
+  return platform::ValueName(kDeviceStatusNames, status, "device error");
 }
 
 }  // namespace devicelink

@@ -29,7 +29,7 @@ CDeviceObjectIndications::CDeviceObjectIndications()
 void CDeviceObjectIndications::SetSinks(devicelink::IDeviceDocument* document,
                                         devicelink::IChargeSink* charges, devicelink::ICallerSink* callers,
                                         devicelink::IExternalDiversionSink* diversion) {
-  std::lock_guard lock(m_lock);
+  platform::MutexLock lock(m_lock);
   m_document = document;
   m_charges = charges;
   m_callers = callers;
@@ -48,7 +48,7 @@ bool CDeviceObjectIndications::OnNewChargeInformation(const uint8_t* payload, si
   if (!devicelink::UnpackCallRecord(payload, length, r)) return false;
   if (r.number.size() > 32) r.number.resize(32);
   const int64_t time = ChargeTime(r.time);
-  std::lock_guard lock(m_lock);
+  platform::MutexLock lock(m_lock);
   if (r.duration != 0 && m_charges) {
     std::string msn;
     if (m_document && r.port < devicelink::kPorts) msn = m_document->GetOutgoingMsnText(r.port);
@@ -73,7 +73,7 @@ bool CDeviceObjectIndications::OnStatus(const uint8_t* payload, size_t length) {
     time = LocalTime(s.time->year, s.time->month, s.time->day, s.time->hour, s.time->minute);
   }
   if (time <= 0) time = m_now();
-  std::lock_guard lock(m_lock);
+  platform::MutexLock lock(m_lock);
   const bool newFirmware = m_document && m_document->IsNewFirmware();
   for (int p = 0; p < devicelink::kPorts; ++p) {
     const bool changed = m_portState[p] != s.state[p];
@@ -96,7 +96,7 @@ bool CDeviceObjectIndications::OnExternalDiversion(const uint8_t* payload, size_
   ExternalForwarding f;
   devicelink::UnpackExternalForwarding(record.data(), record.size(), f);
   const std::string msn = devicelink::FieldText(f.msn);
-  std::lock_guard lock(m_lock);
+  platform::MutexLock lock(m_lock);
   if (m_document) {
     int found = -1;
     for (int k = 0; k < devicelink::IDeviceDocument::kMsnCount && found < 0; ++k) {
@@ -122,11 +122,11 @@ bool CDeviceObjectIndications::OnExternalDiversion(const uint8_t* payload, size_
 }
 
 uint8_t CDeviceObjectIndications::PortState(int port) {
-  std::lock_guard lock(m_lock);
+  platform::MutexLock lock(m_lock);
   return port >= 0 && port < devicelink::kPorts ? m_portState[port] : 0;
 }
 
 std::string CDeviceObjectIndications::PortNumber(int port) {
-  std::lock_guard lock(m_lock);
+  platform::MutexLock lock(m_lock);
   return port >= 0 && port < devicelink::kPorts ? m_portNumber[port] : std::string();
 }

@@ -11,11 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 
 #include "devicelink/device_object_sinks.h"
 #include "devicelink/payloads.h"
+#include "platform/mutex.h"
 
 class CDeviceObjectIndications {
  public:
@@ -40,14 +40,14 @@ class CDeviceObjectIndications {
 
  private:
   std::function<int64_t()> m_now;
-  std::mutex m_lock;
-  devicelink::IDeviceDocument* m_document = nullptr;
-  devicelink::IChargeSink* m_charges = nullptr;
-  devicelink::ICallerSink* m_callers = nullptr;
-  devicelink::IExternalDiversionSink* m_diversion = nullptr;
+  platform::Mutex m_lock;
+  devicelink::IDeviceDocument* m_document GUARDED_BY(m_lock) = nullptr;
+  devicelink::IChargeSink* m_charges GUARDED_BY(m_lock) = nullptr;
+  devicelink::ICallerSink* m_callers GUARDED_BY(m_lock) = nullptr;
+  devicelink::IExternalDiversionSink* m_diversion GUARDED_BY(m_lock) = nullptr;
   // The flag for caller records built from status indications: nothing sets
   // it, so it stays 0 (a call not yet seen).
-  std::array<uint8_t, devicelink::kPorts> m_portFlag{};
-  std::array<uint8_t, devicelink::kPorts> m_portState{};
-  std::array<std::string, devicelink::kPorts> m_portNumber;
+  std::array<uint8_t, devicelink::kPorts> m_portFlag GUARDED_BY(m_lock){};
+  std::array<uint8_t, devicelink::kPorts> m_portState GUARDED_BY(m_lock){};
+  std::array<std::string, devicelink::kPorts> m_portNumber GUARDED_BY(m_lock);
 };

@@ -183,7 +183,7 @@ uint32_t CFrameCodec::EncodeLocked(Channel& ch, const uint8_t* message, uint32_t
 }
 
 uint32_t CFrameCodec::Encode(int channel, const uint8_t*& message, uint32_t& length) {
-  std::lock_guard<std::mutex> lock(encoder_mutex_);
+  platform::MutexLock lock(encoder_mutex_);
   Channel* ch = GetChannel(channel);
   if (!ch) return 0;
   const uint32_t n = EncodeLocked(*ch, message, length);
@@ -195,7 +195,7 @@ uint32_t CFrameCodec::Encode(int channel, const uint8_t*& message, uint32_t& len
 
 bool CFrameCodec::BuildFrame(int channel, uint8_t address, uint8_t code, const uint8_t* payload,
                              uint32_t& length, const uint8_t** frame) {
-  std::lock_guard<std::mutex> lock(encoder_mutex_);
+  platform::MutexLock lock(encoder_mutex_);
   Channel* ch = GetChannel(channel);
   if (!ch || length > kMaxPayload || (length > 0 && !payload)) return false;
   std::memset(message_buffer_, 0, sizeof(message_buffer_));
@@ -212,7 +212,7 @@ bool CFrameCodec::BuildFrame(int channel, uint8_t address, uint8_t code, const u
 bool CFrameCodec::BuildFrameCopy(uint8_t address, uint8_t code, const uint8_t* payload, size_t payload_length,
                                  std::vector<uint8_t>& out) {
   if (payload_length > kMaxPayload) return false;
-  std::lock_guard<std::mutex> lock(encoder_mutex_);
+  platform::MutexLock lock(encoder_mutex_);
   Channel* ch = GetChannel(0);
   if (!ch || (payload_length > 0 && !payload)) return false;
   std::memset(message_buffer_, 0, sizeof(message_buffer_));
@@ -227,7 +227,7 @@ bool CFrameCodec::BuildFrameCopy(uint8_t address, uint8_t code, const uint8_t* p
 
 bool CFrameCodec::EncodeCopy(const uint8_t* message, size_t length, std::vector<uint8_t>& out) {
   if (length == 0 || length > kMaxMessage || !message) return false;
-  std::lock_guard<std::mutex> lock(encoder_mutex_);
+  platform::MutexLock lock(encoder_mutex_);
   Channel* ch = GetChannel(0);
   if (!ch) return false;
   const uint32_t n = EncodeLocked(*ch, message, static_cast<uint32_t>(length));

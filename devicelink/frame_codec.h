@@ -12,8 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
+
+#include "platform/mutex.h"
 
 class CFrameCodec {
  public:
@@ -96,7 +97,7 @@ class CFrameCodec {
 
  private:
   static bool NeedsEscape(uint8_t b) { return b == 0x7E || b == 0x7D || b == 0x11 || b == 0x13; }
-  uint32_t EncodeLocked(Channel& ch, const uint8_t* message, uint32_t length);
+  uint32_t EncodeLocked(Channel& ch, const uint8_t* message, uint32_t length) REQUIRES(encoder_mutex_);
   uint32_t DataByte(Channel& ch, uint8_t byte);
   uint32_t DataRun(Channel& ch, const uint8_t* data, size_t n, size_t& taken);
   uint32_t EndOfFrame(Channel& ch, const uint8_t** message, uint32_t* length);
@@ -105,6 +106,6 @@ class CFrameCodec {
 
   Channel channel_{};
   uint16_t table_[256]{};
-  uint8_t message_buffer_[kMaxMessage]{};
-  std::mutex encoder_mutex_;
+  platform::Mutex encoder_mutex_;
+  uint8_t message_buffer_[kMaxMessage] GUARDED_BY(encoder_mutex_){};
 };

@@ -209,6 +209,30 @@ bool UnpackMisc(const uint8_t* p, size_t n, MiscBlock& out) {
   return true;
 }
 
+MiscGroups MiscToDocument(const MiscBlock& device) {
+  MiscGroups g;
+  g.tone_type = device.tone_type;
+  g.ring_type = device.ring_type;
+  g.flash_type = device.flash_type;
+  for (int i = 0; i < kPorts; ++i) g.charge_pulse[i] = InvertFlag(device.charge_pulse[i]);
+  g.sms = device.sms;
+  g.call_through_msn = FieldText(device.call_through_msn);
+  g.call_through_caller = FieldText(device.call_through_caller);
+  return g;
+}
+
+MiscBlock MiscFromDocument(const MiscGroups& document) {
+  MiscBlock device;
+  device.tone_type = document.tone_type;
+  device.ring_type = document.ring_type;
+  device.flash_type = document.flash_type;
+  for (int i = 0; i < kPorts; ++i) device.charge_pulse[i] = InvertFlag(document.charge_pulse[i]);
+  device.sms = document.sms;
+  SetFieldText(device.call_through_msn, document.call_through_msn);
+  SetFieldText(device.call_through_caller, document.call_through_caller);
+  return device;
+}
+
 // ---- ISDN settings ----
 Bytes PackIsdnMisc(const IsdnMisc& m) {
   Bytes out;

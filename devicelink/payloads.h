@@ -103,6 +103,17 @@ MiscBlock InitialMiscBlock();  // zero, numbers 0xFF, charge pulse and SMS 1
 Bytes PackMisc(const MiscBlock& m);
 bool UnpackMisc(const uint8_t* p, size_t n, MiscBlock& out);
 
+// The misc block as the port's misc calls give and take it: the charge pulse
+// in the document's sense (1: the 16 kHz pulse is used), which the device's
+// byte holds negated; the numbers as texts of at most 20 characters. The one
+// conversion between the two forms.
+struct MiscGroups {
+  PerPort tone_type{}, ring_type{}, flash_type{}, charge_pulse{}, sms{};
+  std::string call_through_msn, call_through_caller;
+};
+MiscGroups MiscToDocument(const MiscBlock& device);
+MiscBlock MiscFromDocument(const MiscGroups& document);
+
 // ---- ISDN settings (36 bytes, little-endian) ----
 struct IsdnMisc {
   static constexpr size_t kSize = 36;

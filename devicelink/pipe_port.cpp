@@ -6,7 +6,7 @@
 #include <cerrno>
 
 CPipePort::~CPipePort() {
-  std::lock_guard<std::mutex> lock(m_WriteLock);
+  platform::MutexLock lock(m_WriteLock);
   if (m_WriteEnd >= 0) ::close(m_WriteEnd);
   m_WriteEnd = -1;
 }
@@ -21,13 +21,13 @@ int CPipePort::Open() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return kPipeFailed;
   {
-    std::lock_guard<std::mutex> lock(m_WriteLock);
+    platform::MutexLock lock(m_WriteLock);
     m_WriteEnd = fds[1];
   }
   // The writer thread of a pipe transport gets nothing to write: frames to the
   // device go out through the CAPI channel.
   if (!StartWithHandles(fds[0], -1)) {
-    std::lock_guard<std::mutex> lock(m_WriteLock);
+    platform::MutexLock lock(m_WriteLock);
     ::close(m_WriteEnd);
     m_WriteEnd = -1;
     return kThreadsFailed;
@@ -38,7 +38,7 @@ int CPipePort::Open() {
 void CPipePort::Close() {
   MarkClosing();
   {
-    std::lock_guard<std::mutex> lock(m_WriteLock);
+    platform::MutexLock lock(m_WriteLock);
     if (m_WriteEnd >= 0) ::close(m_WriteEnd);
     m_WriteEnd = -1;
   }
@@ -46,7 +46,7 @@ void CPipePort::Close() {
 }
 
 bool CPipePort::WriteBytes(const uint8_t* data, size_t length) {
-  std::lock_guard<std::mutex> lock(m_WriteLock);
+  platform::MutexLock lock(m_WriteLock);
   if (m_WriteEnd < 0) return false;
   size_t done = 0;
   while (done < length) {

@@ -7,9 +7,9 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 
 #include "devicelink/port_base.h"
+#include "platform/mutex.h"
 
 class CPipePort : public CPortBase {
  public:
@@ -28,6 +28,6 @@ class CPipePort : public CPortBase {
   bool WriteBytes(const uint8_t* data, size_t length);
 
  private:
-  std::mutex m_WriteLock;  // the write end against Close
-  int m_WriteEnd = -1;     // guarded by m_WriteLock
+  platform::Mutex m_WriteLock;  // the write end against Close
+  int m_WriteEnd GUARDED_BY(m_WriteLock) = -1;
 };

@@ -36,7 +36,7 @@ void CPortReader::ThreadProc() {
 
 void CPortReader::Run() {
   {
-    std::lock_guard<CCritSec> lock(m_Owner.m_HistoryLock);
+    CCritSecLock lock(m_Owner.m_HistoryLock);
     m_Owner.m_History.clear();
   }
   pollfd fds[2] = {{m_Owner.m_Handle, POLLIN, 0}, {m_StopFd, POLLIN, 0}};
@@ -78,33 +78,36 @@ void CPortWriter::ThreadProc() {
     m_Owner.MarkBroken();
   }
   // Whatever is still queued is released here; senders hold their own share.
-  std::lock_guard<std::mutex> lock(m_QueueLock);
+  platform::MutexLock lock(m_QueueLock);
   m_Queue.clear();
 }
 
 void CPortWriter::Stop() {
-  std::lock_guard<std::mutex> lock(m_QueueLock);
+  platform::MutexLock lock(m_QueueLock);
   m_Stop = true;
-  m_QueueCv.notify_all();
+  m_QueueCv.SignalAll();
 }
 
 void CPortWriter::Enqueue(std::shared_ptr<CPortMessage> message) {
-  std::lock_guard<std::mutex> lock(m_QueueLock);
+  platform::MutexLock lock(m_QueueLock);
   m_Queue.push_back(std::move(message));
-  m_QueueCv.notify_all();
+  m_QueueCv.SignalAll();
 }
 
 void CPortWriter::Run() {
   for (;;) {
     std::shared_ptr<CPortMessage> message;
     {
-      std::unique_lock<std::mutex> lock(m_QueueLock);
-      m_QueueCv.wait(lock, [&] { return m_Stop || !m_Queue.empty(); });
+      platform::MutexLock lock(m_QueueLock);
+      m_QueueCv.Wait(m_QueueLock, [&] {
+        m_QueueLock.AssertHeld();
+        return m_Stop || !m_Queue.empty();
+      });
       if (m_Stop) return;
       message = m_Queue.front();
     }
     if (message->m_Type == CPortMessage::kTypeData) Write(*message);
-    std::lock_guard<std::mutex> lock(m_QueueLock);
+    platform::MutexLock lock(m_QueueLock);
     if (!m_Queue.empty() && m_Queue.front() == message) m_Queue.pop_front();
   }
 }
@@ -115,7 +118,7 @@ void CPortWriter::Write(CPortMessage& message) {
   pollfd fds[2] = {{m_Fd, POLLOUT, 0}, {m_StopFd, POLLIN, 0}};
   while (done < bytes.size()) {
     {
-      std::lock_guard<std::mutex> lock(m_QueueLock);
+      platform::MutexLock lock(m_QueueLock);
       if (m_Stop) return;
     }
     fds[0].revents = fds[1].revents = 0;
@@ -194,7 +197,7 @@ bool CPortBase::StartWithHandles(int read_fd, int write_fd) {
     return false;
   }
   {
-    std::lock_guard<CCritSec> lock(m_HistoryLock);
+    CCritSecLock lock(m_HistoryLock);
     m_History.clear();
     m_History.reserve(m_HistorySize);
   }
@@ -220,7 +223,7 @@ void CPortBase::Close() {
   if (!m_Open.load()) throw CPortException(CPortException::kNotOpen);
   m_Closing.store(true);
   {
-    std::lock_guard<CCritSec> lock(m_HistoryLock);
+    CCritSecLock lock(m_HistoryLock);
     m_History.clear();
   }
   if (m_Reader) m_Reader->Stop();
@@ -235,7 +238,7 @@ void CPortBase::Close() {
 
 void CPortBase::HandleRxByte(uint8_t byte) {
   if (m_HistorySize > 0) {
-    std::lock_guard<CCritSec> lock(m_HistoryLock);
+    CCritSecLock lock(m_HistoryLock);
     m_History.push_back(byte);
     if (m_History.size() >= m_HistorySize) m_History.erase(m_History.begin());
   }
@@ -243,7 +246,7 @@ void CPortBase::HandleRxByte(uint8_t byte) {
   std::vector<uint8_t> data;
   const int result = OnRxByte(byte, code, data);
   if (result < 0) return;
-  std::lock_guard<std::mutex> lock(m_AnswerLock);
+  platform::MutexLock lock(m_AnswerLock);
   if (!AnswerMatches(m_Awaited, code)) return;
   m_LastResult = result;
   m_AnswerCode = code;
@@ -253,7 +256,7 @@ void CPortBase::HandleRxByte(uint8_t byte) {
 }
 
 void CPortBase::BeginAwait(int awaited) {
-  std::lock_guard<std::mutex> lock(m_AnswerLock);
+  platform::MutexLock lock(m_AnswerLock);
   m_Awaited = awaited;
   m_Delivered = false;
   m_LastResult = -1;
@@ -263,17 +266,17 @@ void CPortBase::BeginAwait(int awaited) {
 }
 
 void CPortBase::EndAwait() {
-  std::lock_guard<std::mutex> lock(m_AnswerLock);
+  platform::MutexLock lock(m_AnswerLock);
   m_Awaited = -1;
 }
 
 int CPortBase::Awaited() {
-  std::lock_guard<std::mutex> lock(m_AnswerLock);
+  platform::MutexLock lock(m_AnswerLock);
   return m_Awaited;
 }
 
 bool CPortBase::TakeAnswer(int& result, uint32_t& code, std::vector<uint8_t>& data) {
-  std::lock_guard<std::mutex> lock(m_AnswerLock);
+  platform::MutexLock lock(m_AnswerLock);
   if (!m_Delivered) return false;
   result = m_LastResult;
   code = m_AnswerCode;
@@ -289,6 +292,6 @@ std::shared_ptr<CPortMessage> CPortBase::QueueWrite(const uint8_t* data, uint32_
 }
 
 std::vector<uint8_t> CPortBase::GetHistory() {
-  std::lock_guard<CCritSec> lock(m_HistoryLock);
+  CCritSecLock lock(m_HistoryLock);
   return m_History;
 }

@@ -15,12 +15,12 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
-#include "devicelink/win_sync.h"
+#include "platform/mutex.h"
+#include "platform/win_sync.h"
 
 class CPortBase;
 
@@ -78,10 +78,10 @@ class CPortWriter {
   CPortBase& m_Owner;
   const int m_Fd;
   const int m_StopFd;
-  std::mutex m_QueueLock;
-  std::condition_variable m_QueueCv;
-  std::deque<std::shared_ptr<CPortMessage>> m_Queue;  // guarded by m_QueueLock
-  bool m_Stop = false;                                // guarded by m_QueueLock
+  platform::Mutex m_QueueLock;
+  platform::CondVar m_QueueCv;
+  std::deque<std::shared_ptr<CPortMessage>> m_Queue GUARDED_BY(m_QueueLock);
+  bool m_Stop GUARDED_BY(m_QueueLock) = false;
 };
 
 class CPortBase {
@@ -162,14 +162,16 @@ class CPortBase {
   std::unique_ptr<CPortWriter> m_Writer;
   std::thread m_ReaderThread, m_WriterThread;
 
-  std::mutex m_AnswerLock;
-  int m_Awaited = -1;           // guarded by m_AnswerLock; -1: nothing awaited
-  bool m_Delivered = false;     // guarded by m_AnswerLock
-  int m_LastResult = -1;        // guarded by m_AnswerLock
-  uint32_t m_AnswerCode = 0;    // guarded by m_AnswerLock
-  std::vector<uint8_t> m_Data;  // guarded by m_AnswerLock
+  // The request state: what the requester awaits and the answer the reader
+  // delivered for it.
+  platform::Mutex m_AnswerLock;
+  int m_Awaited GUARDED_BY(m_AnswerLock) = -1;  // -1: nothing awaited
+  bool m_Delivered GUARDED_BY(m_AnswerLock) = false;
+  int m_LastResult GUARDED_BY(m_AnswerLock) = -1;
+  uint32_t m_AnswerCode GUARDED_BY(m_AnswerLock) = 0;
+  std::vector<uint8_t> m_Data GUARDED_BY(m_AnswerLock);
   CWinEvent m_ResponseEvent{false, true};
 
   CCritSec m_HistoryLock;
-  std::vector<uint8_t> m_History;  // guarded by m_HistoryLock
+  std::vector<uint8_t> m_History GUARDED_BY(m_HistoryLock);
 };

@@ -20,7 +20,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,7 +29,8 @@
 #include "devicelink/payloads.h"
 #include "devicelink/pipe_port.h"
 #include "devicelink/serial_port.h"
-#include "devicelink/win_sync.h"
+#include "platform/mutex.h"
+#include "platform/win_sync.h"
 
 class CVrennYPort {
  public:
@@ -148,7 +148,7 @@ class CVrennYPort {
   uint32_t GetBlockInitResult() const { return m_BlockInitResult.load(); }
   // For the identification of the device object.
   std::string GetStoredPin() const {
-    std::lock_guard<std::mutex> lock(m_DataLock);
+    platform::MutexLock lock(m_DataLock);
     return std::string(m_Pin.data());
   }
   void SetBluetoothFlag() { m_Bluetooth.store(1); }
@@ -251,20 +251,20 @@ class CVrennYPort {
   uint32_t m_ComPortCount = 0;
 
   // Stored copies, written on the reader thread, read by the requesters.
-  mutable std::mutex m_DataLock;
-  devicelink::Disconnected m_Disconnect;                  // guarded by m_DataLock
-  std::array<uint8_t, 41> m_RingLockAnswer{};             // guarded by m_DataLock
-  std::array<uint8_t, 9> m_RingCircuitAnswer{};           // guarded by m_DataLock
-  devicelink::ClipClir m_ClipClir;                        // guarded by m_DataLock; document form
-  std::array<uint8_t, kIdentSize> m_IdentAnswer{};        // guarded by m_DataLock
-  devicelink::MiscBlock m_Misc;                           // guarded by m_DataLock; device form
-  devicelink::MsnBlock m_MsnBlock;                        // guarded by m_DataLock
-  std::array<uint8_t, kHotDialAreaSize> m_HotDialArea{};  // guarded by m_DataLock
-  std::array<devicelink::HotDialRecord, kHotDialEntries> m_HotDialTable{};  // guarded by m_DataLock
-  std::array<char, 5> m_Pin{};                                              // guarded by m_DataLock
-  uint8_t* m_FlashDest = nullptr;                                           // guarded by m_DataLock
-  uint32_t m_FlashSize = 0;                                                 // guarded by m_DataLock
-  uint32_t m_FlashDone = 0;                                                 // guarded by m_DataLock
+  mutable platform::Mutex m_DataLock;
+  devicelink::Disconnected m_Disconnect GUARDED_BY(m_DataLock);
+  std::array<uint8_t, 41> m_RingLockAnswer GUARDED_BY(m_DataLock){};
+  std::array<uint8_t, 9> m_RingCircuitAnswer GUARDED_BY(m_DataLock){};
+  devicelink::ClipClir m_ClipClir GUARDED_BY(m_DataLock);  // document form
+  std::array<uint8_t, kIdentSize> m_IdentAnswer GUARDED_BY(m_DataLock){};
+  devicelink::MiscBlock m_Misc GUARDED_BY(m_DataLock);  // device form
+  devicelink::MsnBlock m_MsnBlock GUARDED_BY(m_DataLock);
+  std::array<uint8_t, kHotDialAreaSize> m_HotDialArea GUARDED_BY(m_DataLock){};
+  std::array<devicelink::HotDialRecord, kHotDialEntries> m_HotDialTable GUARDED_BY(m_DataLock){};
+  std::array<char, 5> m_Pin GUARDED_BY(m_DataLock){};
+  uint8_t* m_FlashDest GUARDED_BY(m_DataLock) = nullptr;
+  uint32_t m_FlashSize GUARDED_BY(m_DataLock) = 0;
+  uint32_t m_FlashDone GUARDED_BY(m_DataLock) = 0;
 
   // Last: the transports' threads call into everything above.
   RxSerial m_Serial{*this};

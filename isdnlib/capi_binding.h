@@ -9,8 +9,11 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
+#include <string>
 
 #include "isdnlib/capi_types.h"
+#include "platform/capi_library.h"
 
 class CapiBinding {
  public:
@@ -37,5 +40,11 @@ class CapiBinding {
   virtual unsigned IsInstalled() = 0;
 };
 
-// The binding to libcapi20 (process-wide, thread-safe as libcapi20 is).
+// The binding to libcapi20 (process-wide, thread-safe as libcapi20 is),
+// bound by name at run time through platform/capi_library.h. Without the
+// library, Register and IsInstalled give kRegisterNotInstalled, the message
+// calls kMsgNotInstalled and the get functions NULL.
 CapiBinding& LibCapi20();
+// The same binding to the library at `path` through `loader`; it stays loaded
+// while the binding lives.
+std::unique_ptr<CapiBinding> BindCapiLibrary(CapiLibraryLoader& loader, const std::string& path);

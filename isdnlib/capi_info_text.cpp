@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "isdnlib/capi_codec.h"
+#include "platform/value_string.h"
 
 namespace {
 
@@ -175,52 +176,42 @@ const char* GetCapiInfoText(WORD value) {
   }
 }
 
+namespace {
+
+constexpr platform::ValueString kCapiCommandNames[] = {
+    {capi::kAlert, "ALERT"},
+    {capi::kConnect, "CONNECT"},
+    {capi::kConnectActive, "CONNECT_ACTIVE"},
+    {capi::kDisconnect, "DISCONNECT"},
+    {capi::kListen, "LISTEN"},
+    {capi::kInfo, "INFO"},
+    {capi::kSelectBProtocol, "SELECT_B_PROTOCOL"},
+    {capi::kFacility, "FACILITY"},
+    {capi::kConnectB3, "CONNECT_B3"},
+    {capi::kConnectB3Active, "CONNECT_B3_ACTIVE"},
+    {capi::kDisconnectB3, "DISCONNECT_B3"},
+    {capi::kDataB3, "DATA_B3"},
+    {capi::kResetB3, "RESET_B3"},
+    {capi::kConnectB3T90Active, "CONNECT_B3_T90_ACTIVE"},
+};
+
+}  // namespace
+
 const char* GetCapiCommandName(BYTE command) {
-  switch (command) {
-    case capi::kAlert:
-      return "ALERT";
-    case capi::kConnect:
-      return "CONNECT";
-    case capi::kConnectActive:
-      return "CONNECT_ACTIVE";
-    case capi::kDisconnect:
-      return "DISCONNECT";
-    case capi::kListen:
-      return "LISTEN";
-    case capi::kInfo:
-      return "INFO";
-    case capi::kSelectBProtocol:
-      return "SELECT_B_PROTOCOL";
-    case capi::kFacility:
-      return "FACILITY";
-    case capi::kConnectB3:
-      return "CONNECT_B3";
-    case capi::kConnectB3Active:
-      return "CONNECT_B3_ACTIVE";
-    case capi::kDisconnectB3:
-      return "DISCONNECT_B3";
-    case capi::kDataB3:
-      return "DATA_B3";
-    case capi::kResetB3:
-      return "RESET_B3";
-    case capi::kConnectB3T90Active:
-      return "CONNECT_B3_T90_ACTIVE";
-    default:
-      return "unknown";
-  }
+  return platform::ValueName(kCapiCommandNames, command, "unknown");
 }
 
+namespace {
+
+constexpr platform::ValueString kCapiSubCommandNames[] = {
+    {capi::kReq, "REQ"},
+    {capi::kConf, "CONF"},
+    {capi::kInd, "IND"},
+    {capi::kResp, "RESP"},
+};
+
+}  // namespace
+
 const char* GetCapiSubCommandName(BYTE subcommand) {
-  switch (subcommand) {
-    case capi::kReq:
-      return "REQ";
-    case capi::kConf:
-      return "CONF";
-    case capi::kInd:
-      return "IND";
-    case capi::kResp:
-      return "RESP";
-    default:
-      return "unknown";
-  }
+  return platform::ValueName(kCapiSubCommandNames, subcommand, "unknown");
 }

@@ -13,10 +13,10 @@ std::atomic<CIsdn2Trace*> gpIsdn2Trace{nullptr};
 namespace {
 
 struct Printer {
-  std::mutex mu;
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  CapiTraceCallback callback = nullptr;
+  platform::Mutex mu;
+  char* buffer GUARDED_BY(mu) = nullptr;
+  std::size_t size GUARDED_BY(mu) = 0;
+  CapiTraceCallback callback GUARDED_BY(mu) = nullptr;
 };
 
 Printer& ThePrinter() {
@@ -159,7 +159,7 @@ class MessageWriter {
   WORD data_length_ = 0;
 };
 
-void Deliver(Printer& printer, const std::string& text, int kind, CAPIMSG message) {
+void Deliver(Printer& printer, const std::string& text, int kind, CAPIMSG message) REQUIRES(printer.mu) {
   std::size_t n = text.size() < printer.size ? text.size() : printer.size - 1;
   std::memcpy(printer.buffer, text.data(), n);
   printer.buffer[n] = '\0';
@@ -183,7 +183,7 @@ void CapiFormatMessage(CAPIMSG message, std::string* out) {
 
 void CapiTraceStart(char* buffer, std::size_t size, CapiTraceCallback callback) {
   Printer& printer = ThePrinter();
-  std::lock_guard<std::mutex> lock(printer.mu);
+  platform::MutexLock lock(printer.mu);
   printer.buffer = size > 0 ? buffer : nullptr;
   printer.size = size;
   printer.callback = callback;
@@ -206,7 +206,7 @@ void CapiTraceStart(char* buffer, std::size_t size, CapiTraceCallback callback) 
 
 void CapiTraceMessage(CAPIMSG message) {
   Printer& printer = ThePrinter();
-  std::lock_guard<std::mutex> lock(printer.mu);
+  platform::MutexLock lock(printer.mu);
   if (printer.buffer == nullptr || printer.callback == nullptr || message == nullptr) return;
   std::string text;
   CapiFormatMessage(message, &text);
@@ -215,7 +215,7 @@ void CapiTraceMessage(CAPIMSG message) {
 
 void CapiTracePrintfCallback(const char* format, ...) {
   Printer& printer = ThePrinter();
-  std::lock_guard<std::mutex> lock(printer.mu);
+  platform::MutexLock lock(printer.mu);
   if (printer.buffer == nullptr || printer.callback == nullptr) return;
   va_list args;
   va_start(args, format);
@@ -225,14 +225,14 @@ void CapiTracePrintfCallback(const char* format, ...) {
 }
 
 bool CIsdn2Trace::Open() {
-  std::lock_guard<std::mutex> lock(m_cs);
+  platform::MutexLock lock(m_cs);
   m_Buffer.assign(kMessageBufferSize, '\0');
   CapiTraceStart(m_Buffer.data(), m_Buffer.size(), &CIsdn2Trace::Callback);
   return true;
 }
 
 void CIsdn2Trace::Close() {
-  std::lock_guard<std::mutex> lock(m_cs);
+  platform::MutexLock lock(m_cs);
   CapiTraceStart(nullptr, 0, nullptr);
   m_Buffer.clear();
   m_Buffer.shrink_to_fit();
@@ -274,7 +274,7 @@ int CIsdn2Trace::TraceLevel(int level, const char* format, ...) {
 
 void CIsdn2Trace::TraceMessage(CAPIMSG message) {
   if ((m_nLevelMask & 1u) == 0 || message == nullptr) return;
-  std::lock_guard<std::mutex> lock(m_cs);
+  platform::MutexLock lock(m_cs);
   if (m_Buffer.empty()) return;
   if (!m_bDataTrace && capi::GetWord(message) > 4 && message[4] == capi::kDataB3) return;
   CapiTraceMessage(message);

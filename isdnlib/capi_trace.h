@@ -10,11 +10,11 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "isdnlib/capi_types.h"
+#include "platform/mutex.h"
 
 // Kinds passed to the printer callback.
 enum CapiTraceKind { kTraceBanner = 0, kTraceMessage = 1, kTraceText = 2 };
@@ -62,8 +62,8 @@ class CIsdn2Trace {
 
   std::atomic<unsigned> m_nLevelMask{7};
   std::atomic<bool> m_bDataTrace{true};
-  std::mutex m_cs;
-  std::vector<char> m_Buffer;
+  platform::Mutex m_cs;
+  std::vector<char> m_Buffer GUARDED_BY(m_cs);
 };
 
 extern std::atomic<CIsdn2Trace*> gpIsdn2Trace;

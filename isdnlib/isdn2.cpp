@@ -1,22 +1,45 @@
 #include "isdnlib/isdn2.h"
 
+#include <atomic>
 #include <cstring>
-#include <mutex>
 
 #include "isdnlib/capi_trace.h"
+#include "platform/value_string.h"
+
+namespace {
+
+constexpr platform::ValueString kStateNames[] = {
+    {CIsdn2::kDisconnected, "disconnected"},      {CIsdn2::kConnectingD, "connecting D"},
+    {CIsdn2::kConnectedD, "connected D"},         {CIsdn2::kConnectingB, "connecting B"},
+    {CIsdn2::kConnectedB, "connected B"},         {CIsdn2::kDisconnectingB, "disconnecting B"},
+    {CIsdn2::kDisconnectingD, "disconnecting D"}, {CIsdn2::kAlertingD, "alerting D"},
+};
+
+constexpr platform::ValueString kCcbsStateNames[] = {
+    {CIsdn2::kCcbsIdle, "idle"},           {CIsdn2::kCcbsRequested, "requested"},
+    {CIsdn2::kCcbsActive, "active"},       {CIsdn2::kCcbsDeactivating, "deactivating"},
+    {CIsdn2::kCcbsRecalling, "recalling"},
+};
+
+}  // namespace
 
 const char* CIsdn2::StateName(int state) {
-  static const char* const kNames[] = {"disconnected", "connecting D",    "connected D",     "connecting B",
-                                       "connected B",  "disconnecting B", "disconnecting D", "alerting D"};
-  return state >= 0 && state < 8 ? kNames[state] : "unknown";
+  return platform::ValueName(kStateNames, state, "unknown");
+}
+
+const char* CIsdn2::CcbsStateName(int state) {
+  return platform::ValueName(kCcbsStateNames, state, "unknown");
 }
 
 BYTE CIsdn2::NextInvokeId() {
-  static std::mutex mu;
-  static BYTE counter = 0;
-  std::lock_guard<std::mutex> lock(mu);
-  counter = static_cast<BYTE>(counter >= 127 ? 1 : counter + 1);
-  return counter;
+  // Shared by every application of the process: 1 to 127, then round again.
+  static std::atomic<BYTE> counter{0};
+  BYTE current = counter.load();
+  BYTE next;
+  do {
+    next = static_cast<BYTE>(current >= 127 ? 1 : current + 1);
+  } while (!counter.compare_exchange_weak(current, next));
+  return next;
 }
 
 void CIsdn2::NewState(int state) {

@@ -28,6 +28,18 @@ class CIsdn2 : public CIsdn2Low {
   };
   static const char* StateName(int state);
 
+  // CCBS (completion of calls to busy subscriber) as the engine runs it:
+  // requested from the exchange, active with its reference, being
+  // deactivated, or recalling (the call to the now free subscriber is put).
+  enum CcbsState : int {
+    kCcbsIdle = 0,
+    kCcbsRequested = 1,
+    kCcbsActive = 2,
+    kCcbsDeactivating = 3,
+    kCcbsRecalling = 4,
+  };
+  static const char* CcbsStateName(int state);
+
   // Request results.
   static constexpr int kRequestPut = 1;
   static constexpr int kRequestRefused = 10;
@@ -52,7 +64,7 @@ class CIsdn2 : public CIsdn2Low {
   virtual int ListenSupplementaryNotification(int service, bool on);
   virtual int ListenSupplementaryNotification(DWORD mask);
   virtual bool IsRetentionActive() const { return m_nRetentionState == 1; }
-  virtual bool IsCcbsActive() const { return m_nCcbsState == 2 || m_nCcbsState == 4; }
+  virtual bool IsCcbsActive() const { return m_nCcbsState == kCcbsActive || m_nCcbsState == kCcbsRecalling; }
   virtual int ActivateRecall();
   virtual int DeactivateRecall();
 
@@ -195,7 +207,7 @@ class CIsdn2 : public CIsdn2Low {
   DWORD m_dwSupportedServices = 0;
   DWORD m_dwNotificationMask = 0;
   int m_nRetentionState = 0;
-  int m_nCcbsState = 0;
+  int m_nCcbsState = kCcbsIdle;
   int m_nPendingInfoReq = 0;
   WORD m_wCallLinkageId = 0;
   WORD m_wCcbsReference = 0;

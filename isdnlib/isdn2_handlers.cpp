@@ -23,7 +23,7 @@ WORD CIsdn2::PutConnectB3() {
 void CIsdn2::HandleConnectConf(const CCapiMsg& conf) {
   if (conf.GetInfo() != 0) {
     NewState(kDisconnected);
-    if (m_nCcbsState == 4) {
+    if (m_nCcbsState == kCcbsRecalling) {
       DeactivateRecall();
     } else {
       DeliverIsdnError(kIsdnErrorRequest, conf.GetInfo());
@@ -32,7 +32,7 @@ void CIsdn2::HandleConnectConf(const CCapiMsg& conf) {
   }
   m_dwPlci = conf.GetPLCI();
   NewState(kConnectingD);
-  if (m_nCcbsState == 4) DeliverIsdnRecall();
+  if (m_nCcbsState == kCcbsRecalling) DeliverIsdnRecall();
 }
 
 void CIsdn2::HandleDisconnectConf(const CCapiMsg& conf) {
@@ -135,17 +135,17 @@ void CIsdn2::HandleInfoConf(const CCapiMsg& conf) {
     if (m_nPendingInfoReq == 1) {
       DeliverIsdnError(kIsdnErrorCcbs, 0);
       m_wCcbsReference = 0;
-      m_nCcbsState = 0;
-    } else if (m_nPendingInfoReq == 3 && m_nCcbsState == 2) {
+      m_nCcbsState = kCcbsIdle;
+    } else if (m_nPendingInfoReq == 3 && m_nCcbsState == kCcbsActive) {
       DeliverIsdnError(kIsdnErrorCcbs, 1);
       m_wCcbsReference = 0;
-      m_nCcbsState = 0;
+      m_nCcbsState = kCcbsIdle;
     }
   } else {
-    if (m_nPendingInfoReq == 1 && m_nCcbsState == 0) {
-      m_nCcbsState = 1;
-    } else if (m_nPendingInfoReq == 3 && m_nCcbsState == 2) {
-      m_nCcbsState = 3;
+    if (m_nPendingInfoReq == 1 && m_nCcbsState == kCcbsIdle) {
+      m_nCcbsState = kCcbsRequested;
+    } else if (m_nPendingInfoReq == 3 && m_nCcbsState == kCcbsActive) {
+      m_nCcbsState = kCcbsDeactivating;
     }
   }
   m_nPendingInfoReq = 0;

@@ -93,31 +93,33 @@ WORD CIsdn2Mfc::Release() {
 }
 
 int CIsdn2Mfc::Listen(const char* calling, DWORD cipMask, DWORD infoMask) {
-  std::lock_guard<std::recursive_mutex> lock(m_csPoll);
+  CCritSecLock lock(m_csPoll);
   return CIsdn2::Listen(calling, cipMask, infoMask);
 }
 
 bool CIsdn2Mfc::AcquirePollSemaphore(std::chrono::milliseconds timeout) {
-  std::unique_lock<std::mutex> lock(m_SemaphoreMutex);
-  bool got =
-      platform::Clock::Default().WaitFor(lock, m_SemaphoreCv, timeout, [&] { return m_bSemaphoreAvailable; });
+  platform::MutexLock lock(m_SemaphoreMutex);
+  bool got = m_SemaphoreCv.WaitFor(m_SemaphoreMutex, timeout, [&] {
+    m_SemaphoreMutex.AssertHeld();
+    return m_bSemaphoreAvailable;
+  });
   if (got) m_bSemaphoreAvailable = false;
   return got;
 }
 
 void CIsdn2Mfc::ReleasePollSemaphore() {
   {
-    std::lock_guard<std::mutex> lock(m_SemaphoreMutex);
+    platform::MutexLock lock(m_SemaphoreMutex);
     m_bSemaphoreAvailable = true;
   }
-  m_SemaphoreCv.notify_all();
+  m_SemaphoreCv.SignalAll();
 }
 
 bool CIsdn2Mfc::ActivateSignalEx(int priority, DWORD param) {
   WORD id = m_wAppID.load();
   if (id != 0 && !IsSignalActive()) {
     {
-      std::lock_guard<std::mutex> lock(m_SemaphoreMutex);
+      platform::MutexLock lock(m_SemaphoreMutex);
       m_bSemaphoreAvailable = true;
     }
     m_bSemaphoreOpen = true;
@@ -133,8 +135,7 @@ bool CIsdn2Mfc::ActivateSignalEx(int priority, DWORD param) {
 bool CIsdn2Mfc::IsSignalActive() {
   WORD id = m_wAppID.load();
   if (id == 0) return false;
-  std::lock_guard<std::mutex> lock(m_Table.Mutex());
-  return m_Table.Lookup(id) != nullptr;
+  return m_Table.Contains(id);
 }
 
 bool CIsdn2Mfc::DeactivateSignal() {
@@ -150,30 +151,20 @@ bool CIsdn2Mfc::DeactivateSignal(WORD appId) {
 }
 
 void CIsdn2Mfc::StopSignalThread(WORD appId, bool wake) {
-  std::unique_lock<std::mutex> lock(m_Table.Mutex());
-  CSignalTableEntry* entry = m_Table.Lookup(appId);
-  if (entry != nullptr && entry->m_pOwner == this && IsRegistered() && entry->m_nState < 2 && wake) {
-    entry->m_nState = CSignalTableEntry::kStopRequested;
-    lock.unlock();
+  const bool own = m_Table.RequestStop(appId, this);
+  if (own && wake && IsRegistered()) {
     // Its confirmation wakes the thread's wait for a signal.
     CCapiMsgReqInfo req;
     req.SetPLCI(0);
     CapiPutMessage(req);
     ReleasePollSemaphore();
-    lock.lock();
-    entry = m_Table.Lookup(appId);
-  } else {
-    if (entry != nullptr && entry->m_nState < 2) entry->m_nState = CSignalTableEntry::kStopRequested;
-    if (m_bSemaphoreOpen) ReleasePollSemaphore();
+  } else if (m_bSemaphoreOpen) {
+    ReleasePollSemaphore();
   }
-  if (entry != nullptr && entry->m_pOwner == this) {
-    bool ended = platform::Clock::Default().WaitFor(lock, m_Table.Changed(), kSignalStopTimeout, [&] {
-      CSignalTableEntry* e = m_Table.Lookup(appId);
-      return e == nullptr || e->m_nState == CSignalTableEntry::kEnded;
-    });
+  std::unique_ptr<CSignalTableEntry> owned;
+  bool ended = false;
+  if (m_Table.TakeOwnEntry(appId, this, kSignalStopTimeout, owned, ended)) {
     if (!ended) Isdn2TraceLevel(1, "signal thread of application %u did not end in time", appId);
-    std::unique_ptr<CSignalTableEntry> owned = m_Table.Take(appId);
-    lock.unlock();
     owned.reset();  // joins: without its entry the thread leaves at its next check
     m_bSemaphoreOpen = false;
     m_wSignalAppId = 0;
@@ -216,7 +207,7 @@ WORD CIsdn2Mfc::DoPoll(WORD* count) {
     WORD one = 1;
     WORD r;
     {
-      std::lock_guard<std::recursive_mutex> lock(m_csPoll);
+      CCritSecLock lock(m_csPoll);
       r = CIsdn2::DoPoll(&one);
     }
     ReleasePollSemaphore();
@@ -225,7 +216,7 @@ WORD CIsdn2Mfc::DoPoll(WORD* count) {
     if (count) *count = one;
     return r;
   }
-  std::lock_guard<std::recursive_mutex> lock(m_csPoll);
+  CCritSecLock lock(m_csPoll);
   return CIsdn2::DoPoll(count);
 }
 

@@ -10,14 +10,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 
 #include "isdnlib/capi_binding.h"
 #include "isdnlib/data_queue.h"
 #include "isdnlib/isdn2.h"
 #include "isdnlib/isdn_notify.h"
+#include "platform/mutex.h"
+#include "platform/win_sync.h"
 
 class CSignalTable;
 
@@ -133,11 +133,11 @@ class CIsdn2Mfc : public CIsdn2 {
   std::atomic<CIsdnNotifyWindow*> m_pNotifyWnd{nullptr};
   std::atomic<DWORD> m_nSignalsReceived{0};
   std::atomic<DWORD> m_nSignalsHandled{0};
-  std::mutex m_SemaphoreMutex;
-  std::condition_variable m_SemaphoreCv;
-  bool m_bSemaphoreAvailable = false;  // guarded by m_SemaphoreMutex
-  bool m_bSemaphoreOpen = false;       // owner's thread: exists while signalling
-  std::recursive_mutex m_csPoll;
+  platform::Mutex m_SemaphoreMutex;
+  platform::CondVar m_SemaphoreCv;
+  bool m_bSemaphoreAvailable GUARDED_BY(m_SemaphoreMutex) = false;
+  bool m_bSemaphoreOpen = false;  // owner's thread: exists while signalling
+  CCritSec m_csPoll;              // one poll at a time; Listen may poll inside
   std::atomic<bool> m_bInRelease{false};
   WORD m_wSignalAppId = 0;  // application id of the running signal thread
   CIsdn2DataQueue m_ReceiveQueue{false};

@@ -149,7 +149,7 @@ WORD CIsdn2::PutInfoReqFacility(const std::vector<BYTE>& element) {
 }
 
 int CIsdn2::ActivateRecall() {
-  if (m_nCcbsState != 0 || m_nRetentionState != 1) return kRequestRefused;
+  if (m_nCcbsState != kCcbsIdle || m_nRetentionState != 1) return kRequestRefused;
   BYTE id = NextInvokeId();
   if (PutInfoReqFacility(rose::CcbsRequestInvoke(id, static_cast<BYTE>(m_wCallLinkageId))) != 0) {
     return kRequestRefused;
@@ -165,7 +165,7 @@ int CIsdn2::DeactivateRecall() {
   if (PutInfoReqFacility(rose::CcbsDeactivateInvoke(id, static_cast<BYTE>(m_wCcbsReference))) != 0) {
     DeliverIsdnError(kIsdnErrorCcbs, 1);
     m_wCcbsReference = 0;
-    m_nCcbsState = 0;
+    m_nCcbsState = kCcbsIdle;
     return 0;
   }
   m_nPendingInfoReq = 3;
@@ -174,9 +174,9 @@ int CIsdn2::DeactivateRecall() {
 }
 
 void CIsdn2::OperationFailed() {
-  if (m_nCcbsState == 1) {
+  if (m_nCcbsState == kCcbsRequested) {
     HandleCcbsReturnError(rose::kCcbsRequest);
-  } else if (m_nCcbsState == 3) {
+  } else if (m_nCcbsState == kCcbsDeactivating) {
     HandleCcbsReturnError(rose::kCcbsDeactivate);
   }
   m_wInvokeId = 0;
@@ -252,19 +252,19 @@ void CIsdn2::HandleCcbsInvoke(int operation, const BYTE* arguments, std::size_t 
       if (haveValue && static_cast<WORD>(value & 0xFF) == m_wCallLinkageId) m_nRetentionState = 0;
       break;
     case rose::kCcbsStatusRequest:
-      if (haveValue && m_nCcbsState == 2 && static_cast<WORD>(value & 0xFF) == m_wCcbsReference) {
+      if (haveValue && m_nCcbsState == kCcbsActive && static_cast<WORD>(value & 0xFF) == m_wCcbsReference) {
         PutInfoReqFacility(rose::CcbsStatusRequestResultTrue(invokeId));
       }
       break;
     case rose::kCcbsErase:
       if (haveValue && static_cast<WORD>(value & 0xFF) == m_wCcbsReference) {
-        if (m_nCcbsState != 4) DeliverIsdnError(kIsdnErrorCcbs, 1);
+        if (m_nCcbsState != kCcbsRecalling) DeliverIsdnError(kIsdnErrorCcbs, 1);
         m_wCcbsReference = 0;
-        m_nCcbsState = 0;
+        m_nCcbsState = kCcbsIdle;
       }
       break;
     case rose::kCcbsRemoteUserFree:
-      if (haveValue && m_nCcbsState == 2 && static_cast<WORD>(value & 0xFF) == m_wCcbsReference)
+      if (haveValue && m_nCcbsState == kCcbsActive && static_cast<WORD>(value & 0xFF) == m_wCcbsReference)
         DoCCBSRecall();
       break;
     default:
@@ -273,27 +273,27 @@ void CIsdn2::HandleCcbsInvoke(int operation, const BYTE* arguments, std::size_t 
 }
 
 void CIsdn2::HandleCcbsReturnResult(int operation, const BYTE* result, std::size_t length) {
-  if (operation == rose::kCcbsRequest && m_nCcbsState == 1) {
+  if (operation == rose::kCcbsRequest && m_nCcbsState == kCcbsRequested) {
     int reference = 0;
     if (FirstInteger(result, length, &reference)) {
       m_wCcbsReference = static_cast<WORD>(reference & 0xFF);
-      m_nCcbsState = 2;
+      m_nCcbsState = kCcbsActive;
     }
-  } else if (operation == rose::kCcbsDeactivate && m_nCcbsState == 3) {
+  } else if (operation == rose::kCcbsDeactivate && m_nCcbsState == kCcbsDeactivating) {
     DeliverIsdnError(kIsdnErrorCcbs, 1);
     m_wCcbsReference = 0;
-    m_nCcbsState = 0;
+    m_nCcbsState = kCcbsIdle;
   }
 }
 
 void CIsdn2::HandleCcbsReturnError(int errorValue) {
-  if (errorValue == rose::kCcbsRequest && m_nCcbsState == 1) {
+  if (errorValue == rose::kCcbsRequest && m_nCcbsState == kCcbsRequested) {
     DeliverIsdnError(kIsdnErrorCcbs, 0);
-    m_nCcbsState = 0;
-  } else if (errorValue == rose::kCcbsDeactivate && m_nCcbsState == 3) {
+    m_nCcbsState = kCcbsIdle;
+  } else if (errorValue == rose::kCcbsDeactivate && m_nCcbsState == kCcbsDeactivating) {
     DeliverIsdnError(kIsdnErrorCcbs, 1);
     m_wCcbsReference = 0;
-    m_nCcbsState = 0;
+    m_nCcbsState = kCcbsIdle;
   }
 }
 
@@ -310,7 +310,7 @@ void CIsdn2::DoCCBSRecall() {
   std::vector<BYTE> element = rose::CcbsCallInvoke(NextInvokeId(), static_cast<BYTE>(m_wCcbsReference));
   req.SetFacilityData(element.data(), static_cast<WORD>(element.size()));
   if (Put(req) == 0) {
-    m_nCcbsState = 4;
+    m_nCcbsState = kCcbsRecalling;
     m_bClearDChannel = false;
   } else {
     DeactivateRecall();

@@ -19,19 +19,46 @@ std::unique_ptr<CSignalTableEntry> CSignalTable::Take(WORD appId) {
   if (it == m_Map.end()) return nullptr;
   std::unique_ptr<CSignalTableEntry> entry = std::move(it->second);
   m_Map.erase(it);
-  m_cvChanged.notify_all();
+  m_cvChanged.SignalAll();
   return entry;
 }
 
+bool CSignalTable::Contains(WORD appId) {
+  platform::MutexLock lock(m_cs);
+  return Lookup(appId) != nullptr;
+}
+
+bool CSignalTable::RequestStop(WORD appId, const CIsdn2Mfc* owner) {
+  platform::MutexLock lock(m_cs);
+  CSignalTableEntry* entry = Lookup(appId);
+  if (entry == nullptr || entry->m_nState >= CSignalTableEntry::kStopRequested) return false;
+  entry->m_nState = CSignalTableEntry::kStopRequested;
+  return entry->m_pOwner == owner;
+}
+
+bool CSignalTable::TakeOwnEntry(WORD appId, const CIsdn2Mfc* owner, std::chrono::milliseconds timeout,
+                                std::unique_ptr<CSignalTableEntry>& taken, bool& ended) {
+  platform::MutexLock lock(m_cs);
+  CSignalTableEntry* entry = Lookup(appId);
+  if (entry == nullptr || entry->m_pOwner != owner) return false;
+  ended = m_cvChanged.WaitFor(m_cs, timeout, [&] {
+    m_cs.AssertHeld();
+    CSignalTableEntry* e = Lookup(appId);
+    return e == nullptr || e->m_nState == CSignalTableEntry::kEnded;
+  });
+  taken = Take(appId);
+  return true;
+}
+
 int CSignalTable::GetCount() {
-  std::lock_guard<std::mutex> lock(m_cs);
+  platform::MutexLock lock(m_cs);
   return static_cast<int>(m_Map.size());
 }
 
 bool CSignalTable::Remove(WORD appId) {
   std::unique_ptr<CSignalTableEntry> entry;
   {
-    std::lock_guard<std::mutex> lock(m_cs);
+    platform::MutexLock lock(m_cs);
     entry = Take(appId);
   }
   return entry != nullptr;  // joined by its destructor, outside the lock
@@ -40,16 +67,16 @@ bool CSignalTable::Remove(WORD appId) {
 void CSignalTable::RemoveAll() {
   std::map<WORD, std::unique_ptr<CSignalTableEntry>> all;
   {
-    std::lock_guard<std::mutex> lock(m_cs);
+    platform::MutexLock lock(m_cs);
     all.swap(m_Map);
-    m_cvChanged.notify_all();
+    m_cvChanged.SignalAll();
   }
 }
 
 CSignalTableEntry* CSignalTable::NewThread(WORD appId, CIsdn2Mfc* owner, int /*priority*/, DWORD param) {
   auto entry = std::make_unique<CSignalTableEntry>(owner, param);
   CSignalTableEntry* raw = entry.get();
-  std::lock_guard<std::mutex> lock(m_cs);
+  platform::MutexLock lock(m_cs);
   if (m_Map.count(appId) != 0) return nullptr;
   m_Map[appId] = std::move(entry);
   try {
@@ -61,15 +88,16 @@ CSignalTableEntry* CSignalTable::NewThread(WORD appId, CIsdn2Mfc* owner, int /*p
     return nullptr;
   }
   raw->m_nState = CSignalTableEntry::kRunning;
-  m_cvChanged.notify_all();
+  m_cvChanged.SignalAll();
   return raw;
 }
 
 void CSignalTable::SignalHandler(CSignalTable* table, WORD appId) {
   unsigned r = 0;
   {
-    std::unique_lock<std::mutex> lock(table->m_cs);
-    table->m_cvChanged.wait(lock, [&] {
+    platform::MutexLock lock(table->m_cs);
+    table->m_cvChanged.Wait(table->m_cs, [&] {
+      table->m_cs.AssertHeld();
       CSignalTableEntry* e = table->Lookup(appId);
       return e == nullptr || e->m_nState != CSignalTableEntry::kCreated;
     });
@@ -77,7 +105,7 @@ void CSignalTable::SignalHandler(CSignalTable* table, WORD appId) {
   for (;;) {
     CIsdn2Mfc* owner = nullptr;
     {
-      std::lock_guard<std::mutex> lock(table->m_cs);
+      platform::MutexLock lock(table->m_cs);
       CSignalTableEntry* entry = table->Lookup(appId);
       if (entry == nullptr || entry->m_nState >= CSignalTableEntry::kStopRequested) break;
       owner = entry->m_pOwner;
@@ -88,7 +116,7 @@ void CSignalTable::SignalHandler(CSignalTable* table, WORD appId) {
     r = owner->CAPI_WAIT_FOR_SIGNAL(appId);
     bool stop = false;
     {
-      std::lock_guard<std::mutex> lock(table->m_cs);
+      platform::MutexLock lock(table->m_cs);
       CSignalTableEntry* entry = table->Lookup(appId);
       switch (r) {
         case 0:
@@ -123,11 +151,11 @@ void CSignalTable::SignalHandler(CSignalTable* table, WORD appId) {
     }
     if (stop) break;
   }
-  std::lock_guard<std::mutex> lock(table->m_cs);
+  platform::MutexLock lock(table->m_cs);
   CSignalTableEntry* entry = table->Lookup(appId);
   if (entry != nullptr) {
     entry->m_nState = CSignalTableEntry::kEnded;
     entry->m_nExitCode = r;
   }
-  table->m_cvChanged.notify_all();
+  table->m_cvChanged.SignalAll();
 }

@@ -3,12 +3,19 @@
 // interrupted write leaves the old file whole; every failure is reported.
 //
 // Use this for every file that holds user data (configuration, speed dials,
-// LCR text, the profile store, packed tables). Not thread-safe per object; two
-// writers of the same path race only for who renames last, never tear the file.
+// LCR text, the profile store, packed tables and their indexes). Not
+// thread-safe per object; two writers of the same path race only for who
+// renames last, never tear the file.
+//
+// The temporary file is ".<name>.tmp-XXXXXX" beside the target, locked (flock)
+// by its writer while it is open. One left by a writer that was killed holds
+// no lock any more: the next write of the same file removes it.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +35,12 @@ class AtomicFileWriter {
   // not exist yet, or always when `force_mode` is set (secret files: 0600).
   bool Open(const std::string& path, mode_t mode = kDefaultFileMode, bool force_mode = false);
   bool Write(std::string_view bytes);
+  bool Write(const void* data, size_t size) {
+    return Write(std::string_view(static_cast<const char*>(data), size));
+  }
+  // Writes at `offset` of the temporary file without moving the position the
+  // next Write appends at (a header patched after the rows).
+  bool WriteAt(const void* data, size_t size, uint64_t offset);
   // Flushes, closes and renames; false when any step (or any Write) failed.
   bool Commit();
   // Discards the temporary file; the target is untouched.

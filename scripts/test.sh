@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the default build, the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded
-# tests under ThreadSanitizer, then each fuzz target for a bounded time.
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, again under
+# ThreadSanitizer (a clang build that also makes the thread-safety analysis an
+# error, so a member read without its lock does not compile), then each fuzz
+# target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,7 +15,7 @@ export LC_ALL=de_DE.UTF-8
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp
 # Every test also gets its own temporary HOME and XDG folders from the test
 # main; this outer one keeps stray writes out of the real home.
 scratch=$(mktemp -d)
@@ -39,11 +41,11 @@ cmake --build --preset asan -j "$jobs"
 step "tests under asan+ubsan"
 ctest --preset asan -j "$jobs" | tee "$scratch/ctest-asan.log"
 
-step "tsan build"
+step "tsan build (with -Wthread-safety -Werror)"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
-step "threaded tests under tsan"
-ctest --preset tsan -j "$jobs" -R "ThreadTest\." --no-tests=ignore | tee "$scratch/ctest-tsan.log"
+step "tests under tsan"
+ctest --preset tsan -j "$jobs" | tee "$scratch/ctest-tsan.log"
 
 step "fuzz build"
 cmake --preset fuzz >/dev/null

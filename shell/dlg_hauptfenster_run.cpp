@@ -18,6 +18,7 @@
 #include "shell/dlg_hauptfenster.h"
 #include "shell/dlg_progress.h"
 #include "shell/file_dialog.h"
+#include "shell/printer.h"
 #include "shell/shell_ids.h"
 #include "shell/ui_call.h"
 
@@ -158,9 +159,12 @@ int DlgHauptfenster::RunCommand(int code) {
     case CMD_LOAD_FILE:
       StartWorker(&DlgHauptfenster::LoadFromFile);
       break;
-    case CMD_PRINT:
-      // The printout belongs to the save-and-load page's issue.
+    case CMD_PRINT: {
+      // On the UI thread: the print dialog is modal to the main window.
+      CPrintTarget target(this);
+      Doc().PrintConfiguration(target);
       break;
+    }
     case CMD_FACTORY_RESET:
       StartWorker(&DlgHauptfenster::FactoryReset);
       return 0;

@@ -235,7 +235,7 @@ void DlgHauptfenster::RestoreAfterMsnDetection() {
       CopyExternalForwardings(m_Device.diversion->Saved(), doc.m_RufUmleitung);
     doc.SetExternalDiversions();
   }
-  if (m_pMsnBackup != nullptr) doc.m_Msn.m_Table = *m_pMsnBackup;
+  if (m_pMsnBackup != nullptr) doc.Msn()->m_Table = *m_pMsnBackup;
 }
 
 int DlgHauptfenster::MsnDetectionStep() {
@@ -249,7 +249,7 @@ int DlgHauptfenster::MsnDetectionStep() {
       m_InfoFenster.SetText(10021);
       m_Menu.Lock(kPageShowAll);
       EnableWizardButtons(false);
-      m_pMsnBackup = std::make_unique<CMsnTable>(doc.m_Msn.m_Table);
+      m_pMsnBackup = std::make_unique<CMsnTable>(doc.Msn()->m_Table);
       m_bProbeSet = false;
       break;
     case 1:
@@ -276,9 +276,14 @@ int DlgHauptfenster::MsnDetectionStep() {
       // No number reported: the table the user has stays.
       ok = served > 0;
       if (ok) {
-        doc.m_Msn.m_Table.Clear();
-        for (const std::string& number : reported.m_strExtServedNumber)
-          if (!number.empty()) doc.m_Msn.m_Table.AddMsn(number);
+        {
+          // The view is let go before the next request: the reader thread
+          // writes MSN texts through it while the device answers.
+          auto msn = doc.Msn();
+          msn->m_Table.Clear();
+          for (const std::string& number : reported.m_strExtServedNumber)
+            if (!number.empty()) msn->m_Table.AddMsn(number);
+        }
         ok = link.SetExternalDiversion("", "", 0, 3000) == 1;
         if (ok) {
           m_bProbeSet = false;

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Image(*settings) != before) abort();
     return 0;
   }
-  for (const auto& msn : settings->m_Msn.m_Table.m_szMsn) {
+  auto view = settings->Msn();
+  for (const auto& msn : view->m_Table.m_szMsn) {
     if (msn[CMsnTable::kMsnField - 1] != '\0') abort();
   }
   return 0;

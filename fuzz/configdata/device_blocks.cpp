@@ -42,14 +42,16 @@ void MsnBlock(const uint8_t* data, size_t size) {
 }
 
 void Misc(const uint8_t* data, size_t size) {
+  devicelink::MiscBlock block;
+  if (!devicelink::UnpackMisc(data, size, block)) return;
   CControllerSettings c;
-  if (c.LoadMiscBlock(data, size)) {
-    Check(c.GetCallThroughMsn().size() <= CControllerSettings::kCallThroughChars);
-    Check(c.GetCallThroughCaller().size() <= CControllerSettings::kCallThroughChars);
-    uint8_t out[CControllerSettings::kMiscSize];
-    c.BuildMiscBlock(out);
-    for (int i = 0; i < 12; ++i) Check(out[i] == data[i]);
-  }
+  c.SetMiscGroups(devicelink::MiscToDocument(block));
+  Check(c.GetCallThroughMsn().size() <= CControllerSettings::kCallThroughChars);
+  Check(c.GetCallThroughCaller().size() <= CControllerSettings::kCallThroughChars);
+  const devicelink::Bytes out = devicelink::PackMisc(devicelink::MiscFromDocument(c.GetMiscGroups()));
+  Check(out.size() == devicelink::MiscBlock::kSize);
+  for (int i = 0; i < 12; ++i) Check(out[i] == data[i]);
+  for (int i = 16; i < 20; ++i) Check(out[i] == data[i]);
 }
 
 void RingLock(const uint8_t* data, size_t size) {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "configdata/ini_file.h"
 #include "configdata/ini_list_reader.h"
 #include "configdata/settings.h"
+#include "platform/ini_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CSettings* settings = new CSettings();

@@ -14,9 +14,9 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 
 #include "platform/dbase/dbf_format.h"
+#include "platform/mutex.h"
 
 struct Data4;
 struct Index4;
@@ -38,7 +38,7 @@ struct Code4 {
   int errTagName = 0;
   int lockAttempts = 20;
   std::atomic<bool> initialised{false};
-  std::mutex openLock;
+  platform::Mutex openLock;
 };
 
 // Field list entry for d4create, ended by an entry whose name is null.

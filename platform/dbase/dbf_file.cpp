@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/dbase/dbf_format.h"
 #include "platform/dbase/file_io.h"
@@ -327,8 +328,8 @@ int DbfFile::Pack() {
     header.resize(header_len_);
     if (!ReadAllAt(fd_, header.data(), header_len_, 0)) rc = kErrRead;
   }
-  AtomicFile out;
-  if (rc == kOk && !out.Begin(path_)) rc = kErrWrite;
+  AtomicFileWriter out;
+  if (rc == kOk && !out.Open(path_)) rc = kErrWrite;
   uint32_t kept = 0;
   if (rc == kOk) {
     PutDate(&header[dbf::kOffDate]);

@@ -373,16 +373,16 @@ void MdxFile::EncodeNode(const MdxTag& t, const MdxTag::Node& n, std::vector<uin
   PutU32(&b[at], n.leaf ? 0 : t.nodes_[n.ptrs.back()].page);
 }
 
-int MdxFile::WriteAll(int fd) const {
+int MdxFile::WriteAll(AtomicFileWriter& out) const {
   std::vector<uint8_t> b;
   EncodeHeader(b);
-  if (!WriteAllAt(fd, b.data(), b.size(), 0)) return kErrWrite;
+  if (!out.WriteAt(b.data(), b.size(), 0)) return kErrWrite;
   for (const auto& t : tags_) {
     EncodeTagHeader(t, page_count_, b);
-    if (!WriteAllAt(fd, b.data(), b.size(), uint64_t{t.header_page_} * mdx::kPageSize)) return kErrWrite;
+    if (!out.WriteAt(b.data(), b.size(), uint64_t{t.header_page_} * mdx::kPageSize)) return kErrWrite;
     for (const auto& n : t.nodes_) {
       EncodeNode(t, n, b);
-      if (!WriteAllAt(fd, b.data(), b.size(), uint64_t{n.page} * mdx::kPageSize)) return kErrWrite;
+      if (!out.WriteAt(b.data(), b.size(), uint64_t{n.page} * mdx::kPageSize)) return kErrWrite;
     }
   }
   return kOk;
@@ -397,9 +397,9 @@ int MdxFile::Create(const std::string& path, const DbfFile& dbf, const std::vect
   if (dot != std::string::npos) base = base.substr(0, dot);
   int rc = m.Build(dbf, tags, base);
   if (rc != kOk) return rc;
-  AtomicFile out;
-  if (!out.Begin(path)) return kErrCreate;
-  if (m.WriteAll(out.fd()) != kOk || !out.Commit()) return kErrWrite;
+  AtomicFileWriter out;
+  if (!out.Open(path)) return kErrCreate;
+  if (m.WriteAll(out) != kOk || !out.Commit()) return kErrWrite;
   return kOk;
 }
 

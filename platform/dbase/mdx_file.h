@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/dbase/dbf_file.h"
 
 namespace platform::dbase {
@@ -107,7 +108,7 @@ class MdxFile {
 
  private:
   int Build(const DbfFile& dbf, const std::vector<MdxTagDef>& defs, const std::string& data_name);
-  int WriteAll(int fd) const;
+  int WriteAll(AtomicFileWriter& out) const;
   void EncodeHeader(std::vector<uint8_t>& block) const;
   void EncodeTagHeader(const MdxTag& t, uint32_t pages, std::vector<uint8_t>& block) const;
   void EncodeNode(const MdxTag& t, const MdxTag::Node& n, std::vector<uint8_t>& block) const;

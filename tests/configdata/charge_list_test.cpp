@@ -217,7 +217,9 @@ TEST(ChargeListScoreTest, ScoreYearPivots) {
   const std::pair<int, int> cases[] = {{37, 2037}, {38, 1970}, {69, 1970}, {71, 1971}, {0, 2000}, {99, 1999}};
   for (const auto& [byte, year] : cases) {
     CChargeList list;
-    list.GetScoreBlock()[33] = static_cast<uint8_t>(byte);
+    auto block = list.GetScoreBlock();
+    block[33] = static_cast<uint8_t>(byte);
+    list.SetScoreBlock(block);
     EXPECT_EQ(list.GetScoreYear(), year) << byte;
   }
   CChargeList unset;
@@ -394,7 +396,8 @@ TEST_F(ChargeListThreadTest, ReaderThreadAppendsWhileTheUiIterates) {
   std::atomic<bool> done{false};
   std::thread reader([&] {
     for (int i = 0; i < kRows; ++i)
-      list.AppendRecord(devicelink::ChargeEntry{"", std::to_string(i), 1, 1, 1, Local(2004, 1, 1, 0, 0, 0) + i * 60});
+      list.AppendRecord(
+          devicelink::ChargeEntry{"", std::to_string(i), 1, 1, 1, Local(2004, 1, 1, 0, 0, 0) + i * 60});
     done = true;
   });
   int passes = 0;

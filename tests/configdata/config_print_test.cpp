@@ -169,7 +169,7 @@ TEST_F(ConfigPrintTest, LongBarringListContinuesWithItsColumnHeader) {
 // none below the bottom of the page.
 TEST_F(ConfigPrintTest, ShortPageLosesNoRows) {
   testsupport::FillPrintFixture(doc_, 30);
-  for (int k = 3; k < 10; ++k) doc_.m_Msn.m_Table.SetMsn("03099" + std::to_string(k), k);
+  for (int k = 3; k < 10; ++k) doc_.Msn()->m_Table.SetMsn("03099" + std::to_string(k), k);
   RecordingDc dc;
   dc.height = 1000;
   FakeTarget target(&dc);

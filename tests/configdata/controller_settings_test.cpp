@@ -74,38 +74,34 @@ TEST(CControllerSettingsTest, RingLockToTheDevice) {
   EXPECT_EQ(std::memcmp(c.m_abRingLockOut + 20, tail, 20), 0);
 }
 
-TEST(CControllerSettingsTest, MiscBlockBothWays) {
-  uint8_t block[60];
-  for (int i = 0; i < 60; ++i) block[i] = static_cast<uint8_t>(i);
-  block[12] = 0;  // charge pulse: device 0 is field 1
-  block[13] = 7;
+TEST(CControllerSettingsTest, MiscGroupsBothWays) {
+  devicelink::MiscGroups in;
+  for (int p = 0; p < 4; ++p) {
+    in.tone_type[p] = static_cast<uint8_t>(p);
+    in.ring_type[p] = static_cast<uint8_t>(4 + p);
+    in.flash_type[p] = static_cast<uint8_t>(8 + p);
+    in.sms[p] = static_cast<uint8_t>(16 + p);
+  }
+  in.charge_pulse = {1, 0, 0, 1};  // as the document holds it: no inversion here
+  in.call_through_msn = "4711";
+  in.call_through_caller = "0123456789012345678901";
   CControllerSettings c;
-  EXPECT_FALSE(c.LoadMiscBlock(block, 59));
-  EXPECT_EQ(c.m_bRingSignalType[0], 1);
-  ASSERT_TRUE(c.LoadMiscBlock(block, 60));
+  c.SetMiscGroups(in);
   EXPECT_EQ(c.m_bCallWaitingToneType[3], 3);
   EXPECT_EQ(c.m_bRingSignalType[0], 4);
   EXPECT_EQ(c.m_bFlashType[1], 9);
   EXPECT_EQ(c.m_bChargePulse16k[0], 1);
   EXPECT_EQ(c.m_bChargePulse16k[1], 0);
   EXPECT_EQ(c.m_bSms[2], 18);
-  EXPECT_EQ(c.m_szCallThroughMsn[20], '\0');
-  uint8_t out[60];
-  c.BuildMiscBlock(out);
-  uint8_t expected[60];
-  std::memcpy(expected, block, 60);
-  // Field 1 (device 0) goes out as 0; every field 0 (device non-zero) as 1.
-  expected[12] = 0;
-  expected[13] = 1;
-  expected[14] = 1;
-  expected[15] = 1;
-  EXPECT_EQ(std::memcmp(out, expected, 60), 0);
-  // Without the Call Through numbers the port's held bytes are sent.
-  uint8_t held[40];
-  std::memset(held, 0xFF, sizeof(held));
-  c.BuildMiscBlock(out, held);
-  EXPECT_EQ(std::memcmp(out + 20, held, 40), 0);
-  EXPECT_EQ(out[4], 4);
+  EXPECT_EQ(c.GetCallThroughCaller(), "01234567890123456789");  // 20 characters at most
+  const devicelink::MiscGroups out = c.GetMiscGroups();
+  EXPECT_EQ(out.tone_type, in.tone_type);
+  EXPECT_EQ(out.ring_type, in.ring_type);
+  EXPECT_EQ(out.flash_type, in.flash_type);
+  EXPECT_EQ(out.charge_pulse, in.charge_pulse);
+  EXPECT_EQ(out.sms, in.sms);
+  EXPECT_EQ(out.call_through_msn, "4711");
+  EXPECT_EQ(out.call_through_caller, "01234567890123456789");
 }
 
 TEST(CControllerSettingsTest, CallThroughNumbers) {

@@ -111,14 +111,14 @@ TEST_F(SettingsFileTest, EditedDocumentsSurviveSaveAndLoad) {
        }},
       {"msn",
        [](CSettings& s) {
-         s.m_Msn.m_Table.SetMsn("12345678901234567890", 9);
-         s.m_Msn.m_Table.SetAssign(3, 9, -10);
-         s.m_Msn.m_strNamePair[9][1] = "Zweit";
+         s.Msn()->m_Table.SetMsn("12345678901234567890", 9);
+         s.Msn()->m_Table.SetAssign(3, 9, -10);
+         s.Msn()->m_strNamePair[9][1] = "Zweit";
        },
        [](const CSettings& s) {
-         EXPECT_EQ(s.m_Msn.m_Table.GetMsn(9), "12345678901234567890");
-         EXPECT_EQ(s.m_Msn.m_Table.GetAssign(3, 9), -10);
-         EXPECT_EQ(s.m_Msn.m_strNamePair[9][1], "Zweit");
+         EXPECT_EQ(s.MsnCopy().m_Table.GetMsn(9), "12345678901234567890");
+         EXPECT_EQ(s.MsnCopy().m_Table.GetAssign(3, 9), -10);
+         EXPECT_EQ(s.MsnCopy().m_strNamePair[9][1], "Zweit");
        }},
       {"diversions and controller",
        [](CSettings& s) {
@@ -190,7 +190,7 @@ TEST_F(SettingsFileTest, SaveWritesTheWorkingFile) {
 TEST_F(SettingsFileTest, VersionSixKeepsWhatTheFileLacks) {
   CSettings source;
   source.m_General.m_strCompany = "Alt";
-  source.m_Msn.m_Table.SetMsn("555", 0);
+  source.Msn()->m_Table.SetMsn("555", 0);
   source.m_Lcr.m_lstExtra[0] = {"e"};
   CCfgArchive ar;
   ar.SetVersion(6);
@@ -199,7 +199,7 @@ TEST_F(SettingsFileTest, VersionSixKeepsWhatTheFileLacks) {
   source.m_CtrlGeneral.Serialize(ar);
   source.m_Charges.Serialize(ar);
   source.m_Files.Serialize(ar);
-  source.m_Msn.Serialize(ar);
+  source.Msn()->Serialize(ar);
   source.m_RufUmleitung.Serialize(ar);
   source.m_Controller.Serialize(ar);
   source.m_Lcr.Serialize(ar);
@@ -214,7 +214,7 @@ TEST_F(SettingsFileTest, VersionSixKeepsWhatTheFileLacks) {
   s.m_General.m_strPlusMapper = "011";
   s.m_Files.m_strWave[0] = "w.wav";
   s.m_Files.m_strMoh[1] = "m.wav";
-  s.m_Msn.m_Table.SetAssign(1, 1, 3);
+  s.Msn()->m_Table.SetAssign(1, 1, 3);
   ASSERT_TRUE(s.LeseDatei(Path("v6.cfg")));
   EXPECT_EQ(gnFileVersion, 6u);
   EXPECT_FLOAT_EQ(s.m_Charges.m_fChargeUnit, 0.25f);
@@ -223,9 +223,9 @@ TEST_F(SettingsFileTest, VersionSixKeepsWhatTheFileLacks) {
   EXPECT_EQ(s.m_General.m_strPlusMapper, "011");
   EXPECT_EQ(s.m_Files.m_strWave[0], "w.wav");
   EXPECT_EQ(s.m_Files.m_strMoh[1], "m.wav");
-  EXPECT_EQ(s.m_Msn.m_Table.GetAssign(1, 1), 3);  // below version 10 the assignments stay
+  EXPECT_EQ(s.Msn()->m_Table.GetAssign(1, 1), 3);  // below version 10 the assignments stay
   EXPECT_EQ(s.m_General.m_strCompany, "Alt");
-  EXPECT_EQ(s.m_Msn.m_Table.GetMsn(0), "555");
+  EXPECT_EQ(s.Msn()->m_Table.GetMsn(0), "555");
   EXPECT_EQ(s.m_Lcr.m_lstExtra[0], std::list<std::string>{"e"});
 }
 
@@ -323,13 +323,13 @@ TEST_F(SettingsFileTest, UpperCaseIniIsAnArchive) {
 TEST_F(SettingsFileTest, RawFieldsFromTheFileAreTerminated) {
   CSettings s;
   std::memset(s.m_Lcr.m_TimeTable[2].szName, 'n', sizeof(s.m_Lcr.m_TimeTable[2].szName));
-  std::memset(s.m_Msn.m_Table.m_szMsn[4], '7', sizeof(s.m_Msn.m_Table.m_szMsn[4]));
+  std::memset(s.Msn()->m_Table.m_szMsn[4], '7', sizeof(s.Msn()->m_Table.m_szMsn[4]));
   s.SetDirty();
   ASSERT_TRUE(s.SaveAs(Path("raw.cfg")));
   CSettings loaded;
   ASSERT_TRUE(loaded.LeseDatei(Path("raw.cfg")));
   EXPECT_EQ(std::strlen(loaded.m_Lcr.m_TimeTable[2].szName), 30u);
-  EXPECT_EQ(std::strlen(loaded.m_Msn.m_Table.m_szMsn[4]), 20u);
+  EXPECT_EQ(std::strlen(loaded.Msn()->m_Table.m_szMsn[4]), 20u);
 }
 
 TEST_F(SettingsFileTest, AddressFileTakenOnlyWhenItExists) {

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "configdata/ini_file.h"
 #include "configdata/ini_list_reader.h"
+#include "platform/ini_file.h"
 #include "settings_test_util.h"
 
 namespace {
@@ -43,8 +43,8 @@ TEST_F(SettingsIniTest, ImportSetsTheFieldsOfEveryPart) {
       "Eintrag 1=0900,Auch teuer\r\n"
       "[LCR]\r\nLCR aktiv=1,1\r\n[ProviderLcr]\r\nAnzahl=1\r\nEintrag 0=010,Anbieter,77\r\n");
   CSettings s;
-  s.m_Msn.m_Table.SetMsn("555", 2);
-  s.m_Msn.m_Table.SetAssign(3, 1, 5);
+  s.Msn()->m_Table.SetMsn("555", 2);
+  s.Msn()->m_Table.SetAssign(3, 1, 5);
   s.m_Charges.m_dLimit[0] = 3.5;
   const std::string configuration = s.m_Files.m_strConfiguration;
   ASSERT_TRUE(s.LeseDatei(path));
@@ -74,11 +74,11 @@ TEST_F(SettingsIniTest, ImportSetsTheFieldsOfEveryPart) {
   EXPECT_EQ(s.m_General.m_strIntSurname[2], "Keller");
   EXPECT_EQ(s.m_General.m_strCompany, "  Firma  ");
   EXPECT_EQ(s.m_General.m_nFlags, 32768u);
-  EXPECT_EQ(s.m_Msn.m_Table.GetAssign(0, 1), 1);
-  EXPECT_EQ(s.m_Msn.m_Table.GetAssign(1, 1), -1);
-  EXPECT_EQ(s.m_Msn.m_Table.GetAssign(3, 1), 9);
-  EXPECT_EQ(s.m_Msn.m_Table.GetMsn(1), "4711");
-  EXPECT_EQ(s.m_Msn.m_Table.GetMsn(2), "");  // a missing MSN empties its slot
+  EXPECT_EQ(s.Msn()->m_Table.GetAssign(0, 1), 1);
+  EXPECT_EQ(s.Msn()->m_Table.GetAssign(1, 1), -1);
+  EXPECT_EQ(s.Msn()->m_Table.GetAssign(3, 1), 9);
+  EXPECT_EQ(s.Msn()->m_Table.GetMsn(1), "4711");
+  EXPECT_EQ(s.Msn()->m_Table.GetMsn(2), "");  // a missing MSN empties its slot
   EXPECT_EQ(s.m_RufUmleitung.m_nDivertType[3], 2u);
   EXPECT_EQ(s.m_RufUmleitung.m_strRecentNumber[7], "0301");
   EXPECT_EQ(s.m_Version.m_strSubtype, "BT");

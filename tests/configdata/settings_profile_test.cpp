@@ -32,9 +32,9 @@ TEST_F(SettingsProfileTest, EverySectionRoundTrips) {
   a.m_CtrlGeneral.m_nBusyOnBusy[1] = 1;
   a.m_CtrlGeneral.m_nRingOnAllMsn[2] = 0;
   a.m_CtrlGeneral.m_nAnswer = 3;
-  a.m_Msn.m_Table.SetMsn("4711", 2);
-  a.m_Msn.m_Table.SetAssign(1, 2, 3);
-  a.m_Msn.m_Table.SetAssign(0, 9, ~2);
+  a.Msn()->m_Table.SetMsn("4711", 2);
+  a.Msn()->m_Table.SetAssign(1, 2, 3);
+  a.Msn()->m_Table.SetAssign(0, 9, ~2);
   a.m_RufUmleitung.m_nDivertType[1] = 2;
   a.m_RufUmleitung.m_nExtDivertType[9] = 1;
   a.m_RufUmleitung.m_strExtServedNumber[9] = "12";
@@ -73,9 +73,9 @@ TEST_F(SettingsProfileTest, EverySectionRoundTrips) {
   EXPECT_EQ(b.m_CtrlGeneral.m_nBusyOnBusy[1], 1u);
   EXPECT_EQ(b.m_CtrlGeneral.m_nRingOnAllMsn[2], 0u);
   EXPECT_EQ(b.m_CtrlGeneral.m_nAnswer, 3u);
-  EXPECT_EQ(b.m_Msn.m_Table.GetMsn(2), "4711");
-  EXPECT_EQ(b.m_Msn.m_Table.GetAssign(1, 2), 3);
-  EXPECT_EQ(b.m_Msn.m_Table.GetAssign(0, 9), ~2);
+  EXPECT_EQ(b.Msn()->m_Table.GetMsn(2), "4711");
+  EXPECT_EQ(b.Msn()->m_Table.GetAssign(1, 2), 3);
+  EXPECT_EQ(b.Msn()->m_Table.GetAssign(0, 9), ~2);
   EXPECT_EQ(b.m_RufUmleitung.m_nDivertType[1], 2u);
   EXPECT_EQ(b.m_RufUmleitung.m_nExtDivertType[9], 1u);
   EXPECT_EQ(b.m_RufUmleitung.m_strExtServedNumber[9], "12");
@@ -109,31 +109,31 @@ TEST_F(SettingsProfileTest, FirstStartWithoutProfile) {
   CSettings s;
   s.m_General.m_strCompany = "Vorher";
   s.m_General.m_nActiveSlot = 4;
-  s.m_Msn.m_Table.SetMsn("123", 0);
-  s.m_Msn.m_Table.SetAssign(2, 5, 1);
+  s.Msn()->m_Table.SetMsn("123", 0);
+  s.Msn()->m_Table.SetAssign(2, 5, 1);
   s.m_CtrlGeneral.m_nPort = 9;
   EXPECT_FALSE(s.LoadFromProfile());
   EXPECT_EQ(s.m_General.m_strCompany, "");  // the General part is reset
   EXPECT_EQ(s.m_General.m_nActiveSlot, 0u);
   EXPECT_EQ(s.m_CtrlGeneral.m_nPort, 9u);  // integers keep their value
-  EXPECT_EQ(s.m_Msn.m_Table.GetMsn(0), "");
-  EXPECT_EQ(s.m_Msn.m_Table.GetAssign(2, 5), 1);
+  EXPECT_EQ(s.Msn()->m_Table.GetMsn(0), "");
+  EXPECT_EQ(s.Msn()->m_Table.GetAssign(2, 5), 1);
 }
 
 TEST_F(SettingsProfileTest, MsnStatusCharacters) {
   gProfile.SetString(" MSN", "MSN Status03", "1/0");
   gProfile.SetString(" MSN", "MSN Status04", "12345678");  // beyond the four ports: ignored
   CSettings s;
-  s.m_Msn.m_Table.SetAssign(3, 3, 7);
-  s.m_Msn.m_Table.SetAssign(0, 4, 9);
-  s.m_Msn.LoadProfile(&gProfile);
-  EXPECT_EQ(s.m_Msn.m_Table.GetAssign(0, 3), 1);
-  EXPECT_EQ(s.m_Msn.m_Table.GetAssign(1, 3), -1);
-  EXPECT_EQ(s.m_Msn.m_Table.GetAssign(2, 3), 0);
-  EXPECT_EQ(s.m_Msn.m_Table.GetAssign(3, 3), 7);
-  EXPECT_EQ(s.m_Msn.m_Table.GetAssign(0, 4), 1);
-  EXPECT_EQ(s.m_Msn.m_Table.GetAssign(3, 4), 4);
-  EXPECT_EQ(s.m_Msn.m_Table.GetAssign(0, 5), 0);
+  s.Msn()->m_Table.SetAssign(3, 3, 7);
+  s.Msn()->m_Table.SetAssign(0, 4, 9);
+  s.Msn()->LoadProfile(&gProfile);
+  EXPECT_EQ(s.Msn()->m_Table.GetAssign(0, 3), 1);
+  EXPECT_EQ(s.Msn()->m_Table.GetAssign(1, 3), -1);
+  EXPECT_EQ(s.Msn()->m_Table.GetAssign(2, 3), 0);
+  EXPECT_EQ(s.Msn()->m_Table.GetAssign(3, 3), 7);
+  EXPECT_EQ(s.Msn()->m_Table.GetAssign(0, 4), 1);
+  EXPECT_EQ(s.Msn()->m_Table.GetAssign(3, 4), 4);
+  EXPECT_EQ(s.Msn()->m_Table.GetAssign(0, 5), 0);
 }
 
 TEST_F(SettingsProfileTest, WindowRectIsLimitedToTheScreen) {

@@ -63,8 +63,8 @@ class ScriptedDevice : public IConfigDevicePort {
   bool GetRingCircuit(devicelink::RingCircuit& r) override {
     return Answer(0x04, [&] { r = ring; });
   }
-  bool SetRingCircuit(const devicelink::RingCircuit& r) override {
-    return Answer(0x84, [&] { ring = r; });
+  bool SetRingCircuit(const std::array<uint32_t, 4>& flags, const std::array<uint32_t, 4>& values) override {
+    return Answer(0x84, [&] { ring = devicelink::RingCircuitFromDocument(flags, values); });
   }
   bool GetCLIPCLIR(devicelink::ClipClir& c) override {
     return Answer(0x07, [&] { c = clip; });
@@ -90,14 +90,15 @@ class ScriptedDevice : public IConfigDevicePort {
   bool SetDivertData(const devicelink::DivertData& d) override {
     return Answer(0x86, [&] { divert = d; });
   }
-  bool GetMisc(devicelink::MiscBlock& m) override {
-    return Answer(0x0C, [&] { m = misc; });
+  // The misc block as the port holds it (device form), converted as it does.
+  bool GetMisc(devicelink::MiscGroups& m) override {
+    return Answer(0x0C, [&] { m = devicelink::MiscToDocument(misc); });
   }
-  bool SetMisc(const devicelink::MiscBlock& m, bool with_call_through) override {
+  bool SetMisc(const devicelink::MiscGroups& m, bool with_call_through) override {
     return Answer(0x8C, [&] {
       const auto held_msn = misc.call_through_msn;
       const auto held_caller = misc.call_through_caller;
-      misc = m;
+      misc = devicelink::MiscFromDocument(m);
       if (!with_call_through) {
         misc.call_through_msn = held_msn;
         misc.call_through_caller = held_caller;
@@ -182,11 +183,11 @@ TEST_F(SettingsTransferTest, GetAllReadsTheBlocksInOrderWithPauses) {
   EXPECT_EQ(settings_.m_Controller.m_nCipMask[3], 8u);
   EXPECT_EQ(settings_.m_Lcr.m_nLcrActive[0], 0u);
   EXPECT_EQ(settings_.m_Controller.m_nRingLockTime[0], 0x1600001Eu);
-  EXPECT_EQ(settings_.m_Msn.m_Table.GetMsn(0), "4711");
-  EXPECT_EQ(settings_.m_Msn.m_Table.GetAssign(0, 0), 1);
+  EXPECT_EQ(settings_.Msn()->m_Table.GetMsn(0), "4711");
+  EXPECT_EQ(settings_.Msn()->m_Table.GetAssign(0, 0), 1);
   // The Call Through MSN joins the list without ringing anywhere.
-  EXPECT_EQ(settings_.m_Msn.m_Table.FindMsn("0815"), 1);
-  EXPECT_FALSE(settings_.m_Msn.m_Table.IsAssigned(0, 1));
+  EXPECT_EQ(settings_.Msn()->m_Table.FindMsn("0815"), 1);
+  EXPECT_FALSE(settings_.Msn()->m_Table.IsAssigned(0, 1));
   // Loaded: no second read.
   device_.calls.clear();
   EXPECT_FALSE(settings_.GetAll());
@@ -206,7 +207,7 @@ TEST_F(SettingsTransferTest, UnsetCallThroughMsnStaysOutOfTheList) {
     device_.calls.clear();
     ASSERT_TRUE(s.GetCtrlMisc());
     EXPECT_EQ(device_.Codes(), (std::vector<uint8_t>{0x0E, 0x0C, 0x0D}));
-    EXPECT_EQ(s.m_Msn.m_Table.CountMsns(), 0);
+    EXPECT_EQ(s.Msn()->m_Table.CountMsns(), 0);
   }
 }
 
@@ -233,10 +234,10 @@ TEST_F(SettingsTransferTest, PerPortMsnAnswerRebuildsTheTable) {
   devicelink::SetFieldText(numbers.number[1][1], "222");
   device_.msn.per_port = numbers;
   device_.msn.block.header = 255;
-  settings_.m_Msn.m_Table.SetMsn("old", 5);
-  settings_.m_Msn.m_Table.SetAssign(3, 3, 6);
+  settings_.Msn()->m_Table.SetMsn("old", 5);
+  settings_.Msn()->m_Table.SetAssign(3, 3, 6);
   ASSERT_TRUE(settings_.GetMsnTable());
-  const CMsnTable& t = settings_.m_Msn.m_Table;
+  const CMsnTable t = settings_.Msn()->m_Table;
   EXPECT_EQ(t.GetAssign(3, 3), 0);
   EXPECT_EQ(t.GetOutgoingMsn(0), t.FindMsn("111"));
   EXPECT_TRUE(t.IsRinging(1, t.FindMsn("222")));
@@ -281,10 +282,10 @@ TEST_F(SettingsTransferTest, SendToDeviceWritesInOrder) {
 
 TEST_F(SettingsTransferTest, MsnWriteFallsBackToThePortForm) {
   device_.failing = {0x81};
-  settings_.m_Msn.m_Table.AssignNumber(0, 0, "123#");
+  settings_.Msn()->m_Table.AssignNumber(0, 0, "123#");
   EXPECT_FALSE(settings_.SetMsnTable());
   EXPECT_EQ(device_.Codes(), (std::vector<uint8_t>{0x81, 0x81}));
-  EXPECT_EQ(settings_.m_Msn.m_Table.GetPortNumber(0, 0), "123#");
+  EXPECT_EQ(settings_.Msn()->m_Table.GetPortNumber(0, 0), "123#");
   device_.failing.clear();
   EXPECT_TRUE(settings_.SetMsnTable());
 }

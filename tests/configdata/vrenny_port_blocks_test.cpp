@@ -123,7 +123,7 @@ TEST_F(CVrennYPortBlocksThreadTest, GetAllThroughTheRequestEngine) {
   ASSERT_TRUE(settings_.GetAll());
   EXPECT_EQ(Codes(), (std::vector<uint8_t>{0x01, 0x02, 0x03, 0x04, 0x07, 0x0D, 0x0E, 0x06, 0x0C}));
   for (size_t i = 1; i < sent_.size(); ++i) EXPECT_GE(sent_[i].at_ms - sent_[i - 1].at_ms, 250) << i;
-  const CMsnTable& t = settings_.m_Msn.m_Table;
+  const CMsnTable t = settings_.Msn()->m_Table;
   EXPECT_EQ(t.GetMsn(0), "4711");
   EXPECT_TRUE(t.IsRinging(0, 0));
   EXPECT_EQ(t.FindMsn("0815"), 1);  // the Call Through MSN joined the list

@@ -19,7 +19,7 @@ class TestApplication : public CCapiApplication {
   explicit TestApplication(FakeCapi& fake) : CCapiApplication(fake) {}
   ~TestApplication() override { Shutdown(); }
   Bytes CallingNumberOf(uint32_t plci) {
-    std::lock_guard lock(m_tableLock);
+    platform::MutexLock lock(m_tableLock);
     const CCapiConnection* e = m_connections.FindByPlci(plci);
     return e ? e->callingNumber : Bytes{};
   }

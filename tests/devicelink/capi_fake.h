@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "devicelink/capi_library.h"
+#include "platform/capi_library.h"
 
 namespace testsupport {
 

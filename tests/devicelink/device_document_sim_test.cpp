@@ -56,8 +56,8 @@ class DeviceDocumentSimThreadTest : public ::testing::Test {
 TEST_F(DeviceDocumentSimThreadTest, ForwardingsAndChargesReachTheDocumentAndTable) {
   std::string error;
   ASSERT_TRUE(sim.Start(&error)) << error;
-  doc.m_Msn.m_Table.SetMsn("4711", 0);
-  doc.m_Msn.m_Table.SetAssign(1, 0, static_cast<int8_t>(~0));  // port 1 dials out with MSN 0
+  doc.Msn()->m_Table.SetMsn("4711", 0);
+  doc.Msn()->m_Table.SetAssign(1, 0, static_cast<int8_t>(~0));  // port 1 dials out with MSN 0
   doc.SetModified(0);
   CChargeList charges;
   ASSERT_TRUE(charges.Open(std::string(getenv("HOME")) + "/Charges.dbf"));
@@ -75,9 +75,9 @@ TEST_F(DeviceDocumentSimThreadTest, ForwardingsAndChargesReachTheDocumentAndTabl
   link.Close();
 
   {
-    std::lock_guard lock(CDeviceDocumentAdapter::MsnLock());
-    EXPECT_EQ(doc.m_Msn.m_Table.GetMsn(0), "0304711");
-    EXPECT_EQ(doc.m_Msn.m_Table.GetMsn(1), "8888");
+    auto msn = doc.Msn();
+    EXPECT_EQ(msn->m_Table.GetMsn(0), "0304711");
+    EXPECT_EQ(msn->m_Table.GetMsn(1), "8888");
   }
   EXPECT_TRUE(doc.IsModified());
   const CRufUmleitung current = diversions.Current();

@@ -61,7 +61,8 @@ TEST_P(DeviceLinkGetAllThreadTest, ReadWriteReadEndsEqual) {
     EXPECT_EQ(second.m_Controller.m_nCipMask[p], first.m_Controller.m_nCipMask[p]) << p;
     EXPECT_EQ(second.m_Controller.m_nRingLockTime[p], first.m_Controller.m_nRingLockTime[p]) << p;
   }
-  for (int k = 0; k < 10; ++k) EXPECT_EQ(second.m_Msn.m_Table.GetMsn(k), first.m_Msn.m_Table.GetMsn(k)) << k;
+  for (int k = 0; k < 10; ++k)
+    EXPECT_EQ(second.Msn()->m_Table.GetMsn(k), first.Msn()->m_Table.GetMsn(k)) << k;
   link.Close();
 }
 

@@ -36,8 +36,8 @@ TEST_F(OlderDeviceSimThreadTest, MsnAndRingCircuitWritesFallBackToTheOlderForms)
   ASSERT_EQ(link.Identify(nullptr, 0), 1);
   CConfigSettings doc;
   doc.SetDevicePort(&blocks);
-  doc.m_Msn.m_Table.SetMsn("4711", 0);
-  doc.m_Msn.m_Table.AssignNumber(0, 0, "4711");
+  doc.Msn()->m_Table.SetMsn("4711", 0);
+  doc.Msn()->m_Table.AssignNumber(0, 0, "4711");
   const long writes = sim.Counter("writes");
   EXPECT_TRUE(doc.SetMsnTable());
   EXPECT_EQ(sim.Counter("writes") - writes, 2);  // the block form refused, then the per-port form

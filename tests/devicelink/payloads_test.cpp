@@ -288,6 +288,24 @@ TEST(PayloadTest, ClipClirInversion) {
   EXPECT_EQ(InvertFlag(7), 0);
 }
 
+TEST(PayloadTest, MiscBetweenDeviceAndDocumentForm) {
+  MiscBlock device = InitialMiscBlock();
+  device.tone_type = {1, 2, 3, 4};
+  device.charge_pulse = {0, 1, 7, 0};  // the device holds the negation
+  SetFieldText(device.call_through_msn, "4711");
+  const MiscGroups document = MiscToDocument(device);
+  EXPECT_EQ(document.tone_type, (PerPort{1, 2, 3, 4}));
+  EXPECT_EQ(document.charge_pulse, (PerPort{1, 0, 0, 1}));
+  EXPECT_EQ(document.sms, (PerPort{1, 1, 1, 1}));
+  EXPECT_EQ(document.call_through_msn, "4711");
+  EXPECT_EQ(document.call_through_caller, std::string(20, '\xFF'));  // the initial bytes
+  const MiscBlock back = MiscFromDocument(document);
+  EXPECT_EQ(back.charge_pulse, (PerPort{0, 1, 1, 0}));  // any non-zero device byte reads as 0
+  EXPECT_EQ(PackMisc(back).size(), MiscBlock::kSize);
+  EXPECT_EQ(FieldText(back.call_through_msn), "4711");
+  EXPECT_EQ(back.call_through_caller, device.call_through_caller);
+}
+
 TEST(PayloadTest, VariableLengthForms) {
   // Status of an odd length reads like 145 without a date.
   Bytes odd = PackPortStatus(PortStatus{{1, 2, 3, 4}, {"a", "b", "c", "d"}, std::nullopt}, 145);

@@ -361,11 +361,11 @@ TEST_F(EngineTest, CcbsActivationStatusAndRecall) {
   EXPECT_EQ(element.Bytes()[15], 0x02);
 
   Deliver(fake::Message(capi::kInfo, capi::kConf, req.Messagenumber, 1));
-  EXPECT_EQ(isdn->GetCcbsState(), 1);
+  EXPECT_STREQ(CIsdn2::CcbsStateName(isdn->GetCcbsState()), "requested");
   // Return result of CCBSRequest with reference 0x33.
   Deliver(FacilityInfoInd(2, {0xA2, 0x15, 0x02, 0x01, id,   0x30, 0x10, 0x06, 0x06, 0x04, 0x00, 0x82,
                               0x67, 0x01, 0x02, 0x30, 0x06, 0x0A, 0x01, 0x00, 0x02, 0x01, 0x33}));
-  EXPECT_EQ(isdn->GetCcbsState(), 2);
+  EXPECT_STREQ(CIsdn2::CcbsStateName(isdn->GetCcbsState()), "active");
   EXPECT_TRUE(isdn->IsCcbsActive());
 
   // CCBSStatusRequest for the reference is answered with TRUE.
@@ -384,7 +384,7 @@ TEST_F(EngineTest, CcbsActivationStatusAndRecall) {
   element.New(connect.Facilitydataarray);
   EXPECT_EQ(element.Bytes()[15], 0x07);
   EXPECT_EQ(element.Bytes()[18], 0x33);
-  EXPECT_EQ(isdn->GetCcbsState(), 4);
+  EXPECT_STREQ(CIsdn2::CcbsStateName(isdn->GetCcbsState()), "recalling");
 }
 
 TEST_F(EngineTest, CcbsRejectEndsTheRequest) {
@@ -395,7 +395,7 @@ TEST_F(EngineTest, CcbsRejectEndsTheRequest) {
   Deliver(fake::Message(capi::kInfo, capi::kConf, 2, 1));
   window.Take();
   Deliver(FacilityInfoInd(2, {0xA4, 0x05, 0x02, 0x01, 0x00, 0x80, 0x00}));
-  EXPECT_EQ(isdn->GetCcbsState(), 0);
+  EXPECT_STREQ(CIsdn2::CcbsStateName(isdn->GetCcbsState()), "idle");
   auto entries = window.Entries();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].lParam, kIsdnErrorCcbs);

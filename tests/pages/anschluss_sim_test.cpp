@@ -51,7 +51,7 @@ TEST_F(AnschlussSimTest, OkThenSaveSendsTheChangeAndKeepsTheRest) {
   settings_.SetModified(0);
   const uint32_t clip_before = settings_.m_CtrlGeneral.m_nClip[0];
   const uint32_t other_port_clip = settings_.m_CtrlGeneral.m_nClip[1];
-  const auto msn_block = settings_.m_Msn.m_Table.GetDeviceBlock();
+  const auto msn_block = settings_.Msn()->m_Table.GetDeviceBlock();
 
   // "Zurück" after a change leaves the document as it was.
   container_->ShowPage(static_cast<int>(PAGE_ANSCHLUSS1));
@@ -84,7 +84,7 @@ TEST_F(AnschlussSimTest, OkThenSaveSendsTheChangeAndKeepsTheRest) {
   link_.Close();
   EXPECT_EQ(read_back.m_CtrlGeneral.m_nClip[0], clip_after);
   EXPECT_EQ(read_back.m_CtrlGeneral.m_nClip[1], other_port_clip);
-  EXPECT_EQ(read_back.m_Msn.m_Table.GetDeviceBlock(), msn_block);
+  EXPECT_EQ(read_back.Msn()->m_Table.GetDeviceBlock(), msn_block);
 }
 
 }  // namespace

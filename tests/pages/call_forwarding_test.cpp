@@ -29,8 +29,8 @@ class CallForwardingTest : public PagesIIFixture {
 
   void SetMsns(const std::vector<std::string>& msns) {
     for (int k = 0; k < CMsnTable::kMsns; ++k)
-      settings_.m_Msn.m_Table.SetMsn(k < static_cast<int>(msns.size()) ? msns[static_cast<size_t>(k)] : "",
-                                     k);
+      settings_.Msn()->m_Table.SetMsn(k < static_cast<int>(msns.size()) ? msns[static_cast<size_t>(k)] : "",
+                                      k);
   }
   // The page's list, opened by its first link.
   DlgAwsEinstellen* OpenList() {

@@ -16,7 +16,7 @@ using shell::KEdit;
 class CallThroughTest : public PagesIIFixture {
  protected:
   CallThroughTest() {
-    CMsnTable& msns = settings_.m_Msn.m_Table;
+    CMsnTable& msns = settings_.Msn()->m_Table;
     msns.SetMsn("471", 0);
     msns.SetMsn("4711", 1);
     msns.SetMsn("472", 2);

@@ -16,7 +16,7 @@ class AnschlussTest : public PagesFixture {
  protected:
   DlgAnschluss* Port(int p) { return Page<DlgAnschluss>(PAGE_ANSCHLUSS1 + static_cast<unsigned>(p)); }
   CCtrlGeneralSection& Ctrl() { return settings_.m_CtrlGeneral; }
-  CMsnTable& Table() { return settings_.m_Msn.m_Table; }
+  CMsnTable& Table() { return settings_.Msn()->m_Table; }
   QString Value(int p, int item) { return Port(p)->Value(item).GetWindowText(); }
   template <class T>
   T* Open(int p, int item) {

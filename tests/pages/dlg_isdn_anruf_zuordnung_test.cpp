@@ -15,7 +15,7 @@ namespace {
 class IsdnPageTest : public PagesFixture {
  protected:
   DlgIsdnAnrufZuordnung* Page() { return PagesFixture::Page<DlgIsdnAnrufZuordnung>(PAGE_ANRUFZUORDNUNG); }
-  CMsnTable& Table() { return settings_.m_Msn.m_Table; }
+  CMsnTable& Table() { return settings_.Msn()->m_Table; }
   std::vector<int8_t> Slots(int p) {
     std::vector<int8_t> v;
     for (int s = 0; s < 10; ++s) v.push_back(Table().GetAssign(p, s));

@@ -14,7 +14,7 @@ using shell::testing::Mouse;
 class UebersichtTest : public PagesFixture {
  protected:
   DlgUebersicht* Overview() { return Page<DlgUebersicht>(PAGE_UEBERSICHT); }
-  CMsnTable& Table() { return settings_.m_Msn.m_Table; }
+  CMsnTable& Table() { return settings_.Msn()->m_Table; }
 };
 
 TEST_F(UebersichtTest, FreshConfigurationShowsNumberedLabelsWithoutMarks) {

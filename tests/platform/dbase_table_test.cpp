@@ -252,6 +252,27 @@ TEST_F(DbaseTableTest, DeleteMarksAndPackRemoves) {
   d4close(d);
 }
 
+TEST_F(DbaseTableTest, PackAndIndexRebuildKeepTheUsersFileModes) {
+  Data4* d = Create();
+  Append(d, "2004/06/05 12/30", "1", 1);
+  fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(d4pack(d), kOk);
+  EXPECT_EQ(fs::status(path_).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  if (geteuid() == 0) {
+    d4close(d);
+    GTEST_SKIP() << "root may write any file";
+  }
+  // An index the user made read-only is not replaced behind their back.
+  const std::string index = testsupport::ReadFileBytes(MdxPath());
+  fs::permissions(MdxPath(), fs::perms::owner_read);
+  code_.errorCode = 0;
+  EXPECT_EQ(i4create(d, nullptr, kTags), nullptr);
+  EXPECT_NE(code_.errorCode.load(), 0);
+  EXPECT_EQ(testsupport::ReadFileBytes(MdxPath()), index);
+  fs::permissions(MdxPath(), fs::perms::owner_read | fs::perms::owner_write);
+  d4close(d);
+}
+
 TEST_F(DbaseTableTest, ExclusiveOpenExcludesOthers) {
   d4close(Create());
   code_.accessMode = Code4::kAccessExclusive;

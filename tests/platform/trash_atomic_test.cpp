@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/trash.h"
@@ -88,6 +90,48 @@ TEST(AtomicFileTest, FailureIsReportedAndOldFileStays) {
   for (const auto& e : fs::directory_iterator(Home()))
     temps += e.path().filename().string().find(".tmp-") != std::string::npos;
   EXPECT_EQ(temps, 0);
+}
+
+// The temporary files in `dir` that belong to the target `name`.
+std::vector<std::string> TempsOf(const fs::path& dir, const std::string& name) {
+  const std::string prefix = "." + name + ".tmp-";
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string f = e.path().filename().string();
+    if (f.rfind(prefix, 0) == 0 && f.size() == prefix.size() + 6) out.push_back(f);
+  }
+  return out;
+}
+
+TEST(AtomicFileTest, StaleTemporariesOfTheFileGoAtItsNextWrite) {
+  const fs::path file = Home() / "Quarn.cfg";
+  testsupport::WriteFileBytes(file, "old");
+  // A writer of the same file that is still at work keeps its temporary file.
+  platform::AtomicFileWriter live;
+  ASSERT_TRUE(live.Open(file.string()));
+  ASSERT_TRUE(live.Write("live"));
+  // What writers killed in the middle of a save left: no one holds them.
+  testsupport::WriteFileBytes(Home() / ".Quarn.cfg.tmp-aB3dE9", "torn");
+  testsupport::WriteFileBytes(Home() / ".Quarn.cfg.tmp-Zz0000", "torn");
+  // Not ours, or not of this file, or not in this folder: they stay.
+  const std::vector<fs::path> others = {
+      Home() / ".Quarn.cfg.tmp-aB3dE",  Home() / ".Quarn.cfg.tmp-aB3dE9x",
+      Home() / ".Quarn.cfg.tmp-aB3d.9", Home() / ".Other.cfg.tmp-aB3dE9",
+      Home() / "Quarn.cfg.tmp-aB3dE9",  Home() / "sub" / ".Quarn.cfg.tmp-aB3dE9"};
+  fs::create_directories(Home() / "sub");
+  for (const auto& p : others) testsupport::WriteFileBytes(p, "keep");
+  ASSERT_EQ(TempsOf(Home(), "Quarn.cfg").size(), 4u);  // with the live one and ".aB3d.9"
+
+  std::string error;
+  ASSERT_TRUE(platform::WriteFileAtomic(file.string(), "new", &error)) << error;
+  EXPECT_EQ(testsupport::ReadFileBytes(file), "new");
+  EXPECT_FALSE(fs::exists(Home() / ".Quarn.cfg.tmp-aB3dE9"));
+  EXPECT_FALSE(fs::exists(Home() / ".Quarn.cfg.tmp-Zz0000"));
+  for (const auto& p : others) EXPECT_EQ(testsupport::ReadFileBytes(p), "keep") << p;
+  ASSERT_EQ(TempsOf(Home(), "Quarn.cfg").size(), 2u);  // the live writer's and ".aB3d.9"
+  ASSERT_TRUE(live.Commit()) << live.error();
+  EXPECT_EQ(testsupport::ReadFileBytes(file), "live");
+  EXPECT_EQ(TempsOf(Home(), "Quarn.cfg"), std::vector<std::string>{".Quarn.cfg.tmp-aB3d.9"});
 }
 
 TEST(AtomicFileTest, ReadOnlyFileIsNotReplaced) {

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -104,7 +105,7 @@ class MainDialogTest : public ::testing::Test {
     CConfigSettings& doc = *gpSettings;
     doc.SetModified(1);
     if (!doc.Save()) return {};
-    doc.m_Msn.m_Table.SetMsn("0301234", 0);
+    doc.Msn()->m_Table.SetMsn("0301234", 0);
     return testsupport::ReadFileBytes(doc.m_Files.m_strConfiguration);
   }
   void Shot(const char* name) {
@@ -149,7 +150,8 @@ TEST_F(MainDialogThreadTest, OnlineLoadReachesTheOverviewWithTheDevicesConfigura
   device.SetDevicePort(&blocks);
   ASSERT_TRUE(device.GetAll());
   const CConfigSettings& doc = *gpSettings;
-  for (int k = 0; k < 10; ++k) EXPECT_EQ(doc.m_Msn.m_Table.GetMsn(k), device.m_Msn.m_Table.GetMsn(k)) << k;
+  for (int k = 0; k < 10; ++k)
+    EXPECT_EQ(doc.MsnCopy().m_Table.GetMsn(k), device.Msn()->m_Table.GetMsn(k)) << k;
   for (int p = 0; p < 4; ++p) {
     EXPECT_EQ(doc.m_CtrlGeneral.m_nPreferedDialtone[p], device.m_CtrlGeneral.m_nPreferedDialtone[p]) << p;
     EXPECT_EQ(doc.m_CtrlGeneral.m_nRingCircuit[p], device.m_CtrlGeneral.m_nRingCircuit[p]) << p;
@@ -164,13 +166,33 @@ TEST_F(MainDialogThreadTest, OnlineLoadReachesTheOverviewWithTheDevicesConfigura
 TEST_F(MainDialogTest, OfflineReachesTheOverviewWithTheFactoryDocument) {
   Open(false);
   ReachModeSelection();
-  gpSettings->m_Msn.m_Table.SetMsn("4711", 0);
+  gpSettings->Msn()->m_Table.SetMsn("4711", 0);
   ChooseMode(false);
   EXPECT_EQ(Current(), kSlotOverview);
   EXPECT_EQ(dlg_->windowTitle(), "Carrex-Quarn R 7 - Konfiguration Offline");
   EXPECT_FALSE(dlg_->GetMenu().isHidden());
-  EXPECT_EQ(gpSettings->m_Msn.m_Table.GetMsn(0), "") << "factory document";
+  EXPECT_EQ(gpSettings->Msn()->m_Table.GetMsn(0), "") << "factory document";
   Shot("4-offline-overview");
+}
+
+// The print command prints the configuration through the print dialog.
+TEST_F(MainDialogTest, PrintCommandPrintsTheConfiguration) {
+  Open(false);
+  ReachModeSelection();
+  ChooseMode(false);
+  const QString pdf =
+      QDir::temp().filePath(QStringLiteral("praxel-print-%1.pdf").arg(QCoreApplication::applicationPid()));
+  QFile::remove(pdf);
+  dialogs_.ExpectPrintToPdf(pdf);
+  Request(CMD_PRINT);
+  Pump();
+  ASSERT_EQ(dialogs_.print_requests().size(), 1u);
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.read(5) == "%PDF-");
+  EXPECT_GT(file.size(), 1000);
+  file.close();
+  QFile::remove(pdf);
 }
 
 TEST_F(MainDialogThreadTest, NoDeviceShowsConnectionFailedAndReturnsToModeSelection) {
@@ -220,7 +242,7 @@ TEST_F(MainDialogThreadTest, SaveToAnotherNameKeepsTheWorkingFileAndWritesTheCho
   EXPECT_EQ(doc.IsModified(), 0);
   CConfigSettings reread;
   ASSERT_TRUE(reread.LeseDatei(chosen.string()));
-  EXPECT_EQ(reread.m_Msn.m_Table.GetMsn(0), "0301234");
+  EXPECT_EQ(reread.Msn()->m_Table.GetMsn(0), "0301234");
 }
 
 TEST_F(MainDialogThreadTest, DamagedFileToLoadTrashesNothing) {
@@ -231,7 +253,7 @@ TEST_F(MainDialogThreadTest, DamagedFileToLoadTrashesNothing) {
   doc.SetModified(1);
   ASSERT_TRUE(doc.Save());
   testsupport::WriteFileBytes(doc.m_Files.m_strHotDialFile, "0301234;Praxis\n");
-  doc.m_Msn.m_Table.SetMsn("4711", 0);
+  doc.Msn()->m_Table.SetMsn("4711", 0);
   const fs::path damaged = fs::path(doc.m_Files.m_strConfiguration).parent_path() / "kaputt.cfg";
   testsupport::WriteFileBytes(damaged, std::string("\x07\x00garbage", 9));
 
@@ -241,7 +263,7 @@ TEST_F(MainDialogThreadTest, DamagedFileToLoadTrashesNothing) {
   EXPECT_EQ(MeldungType(), 9);
   EXPECT_TRUE(fs::exists(doc.m_Files.m_strConfiguration));
   EXPECT_TRUE(fs::exists(doc.m_Files.m_strHotDialFile));
-  EXPECT_EQ(doc.m_Msn.m_Table.GetMsn(0), "4711") << "the document is unchanged";
+  EXPECT_EQ(doc.Msn()->m_Table.GetMsn(0), "4711") << "the document is unchanged";
 }
 
 TEST_F(MainDialogThreadTest, ExitWhileAWorkerRunsWaitsForItAndASecondCommandIsRefused) {
@@ -299,16 +321,16 @@ TEST_F(MainDialogThreadTest, MsnDetectionThatFailsKeepsTheMsnTable) {
   ReachModeSelection();
   ChooseMode(true);
   ASSERT_TRUE(WaitFor([&] { return Idle() && Current() == kSlotOverview; }));
-  gpSettings->m_Msn.m_Table.SetMsn("4711", 0);
-  gpSettings->m_Msn.m_Table.SetMsn("4712", 1);
+  gpSettings->Msn()->m_Table.SetMsn("4711", 0);
+  gpSettings->Msn()->m_Table.SetMsn("4712", 1);
   ASSERT_EQ(sim_.Control("fault silent on").rfind("OK", 0), 0u);
   Post(UM_MSN_DETECT_STEP, 0, 0);
   ASSERT_TRUE(WaitFor([&] {
     Pump();
     return Idle() && dlg_->GetMsnStep() == 0 && Current() == 0;
   }));
-  EXPECT_EQ(gpSettings->m_Msn.m_Table.GetMsn(0), "4711");
-  EXPECT_EQ(gpSettings->m_Msn.m_Table.GetMsn(1), "4712");
+  EXPECT_EQ(gpSettings->Msn()->m_Table.GetMsn(0), "4711");
+  EXPECT_EQ(gpSettings->Msn()->m_Table.GetMsn(1), "4712");
   EXPECT_FALSE(dlg_->GetMenu().IsLocked()) << "the wizard goes on";
 }
 

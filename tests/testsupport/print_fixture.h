@@ -16,15 +16,18 @@ namespace testsupport {
 // window 22:15 - 06:30. Barring list 1 holds
 // `barring_entries` numbers and applies to port 2.
 inline void FillPrintFixture(CConfigSettings& doc, int barring_entries) {
-  CMsnTable& msn = doc.m_Msn.m_Table;
-  msn.SetMsn("0301111", 0);
-  msn.SetMsn("0302222", 1);
-  msn.SetMsn("0303333", 2);
-  msn.SetAssign(0, 0, ~0);
-  msn.SetAssign(0, 1, 1);
-  msn.SetAssign(1, 1, 2);
-  msn.SetAssign(0, 2, 3);
-  msn.SetAssign(1, 2, 3);
+  {
+    auto view = doc.Msn();
+    CMsnTable& msn = view->m_Table;
+    msn.SetMsn("0301111", 0);
+    msn.SetMsn("0302222", 1);
+    msn.SetMsn("0303333", 2);
+    msn.SetAssign(0, 0, ~0);
+    msn.SetAssign(0, 1, 1);
+    msn.SetAssign(1, 1, 2);
+    msn.SetAssign(0, 2, 3);
+    msn.SetAssign(1, 2, 3);
+  }
   doc.m_General.m_strIntGvName[0] = "Empfang";
   doc.m_General.m_strIntGvName[1].clear();
   CCtrlGeneralSection& ctrl = doc.m_CtrlGeneral;

@@ -51,7 +51,7 @@ int CVrennYPort::GetRingCircuit(U32x4& flags, U32x4& values) {
   flags.fill(0);
   values.fill(0xFFFFFFFF);
   if (!Request(reqGetRingCircuit, nullptr, 0, kDefaultTimeout)) return 0;
-  std::lock_guard<std::mutex> lock(m_DataLock);
+  platform::MutexLock lock(m_DataLock);
   WidenInto(flags, m_RingCircuitAnswer, 1);
   WidenInto(values, m_RingCircuitAnswer, 5);
   return 1;
@@ -60,7 +60,7 @@ int CVrennYPort::GetRingCircuit(U32x4& flags, U32x4& values) {
 int CVrennYPort::GetHotDialList(std::array<devicelink::HotDialRecord, kHotDialEntries>& out) {
   out.fill(devicelink::HotDialRecord{});
   {
-    std::lock_guard<std::mutex> lock(m_DataLock);
+    platform::MutexLock lock(m_DataLock);
     m_HotDialTable.fill(devicelink::HotDialRecord{});
   }
   const uint8_t scratch = 1;
@@ -89,7 +89,7 @@ int CVrennYPort::GetDivertData(std::array<std::string, 4>& numbers, U32x4& types
 
 int CVrennYPort::GetCLIPCLIR(U32x4& clip, U32x4& clir, U32x4& busy_on_busy, U32x4& colr) {
   if (!Request(reqGetCLIPCLIR, nullptr, 0, kDefaultTimeout)) return 0;
-  std::lock_guard<std::mutex> lock(m_DataLock);
+  platform::MutexLock lock(m_DataLock);
   WidenInto(clip, m_ClipClir.clip, 0);
   WidenInto(clir, m_ClipClir.clir, 0);
   WidenInto(busy_on_busy, m_ClipClir.busy_on_busy, 0);
@@ -108,14 +108,18 @@ int CVrennYPort::GetChargeScore(std::array<uint8_t, kChargeScoreSize>& out) {
 int CVrennYPort::GetMisc(PerPort& tone_type, PerPort& ring_type, PerPort& flash_type, PerPort& charge_pulse,
                          PerPort& sms, std::string* call_through_msn, std::string* call_through_caller) {
   if (!Request(reqGetMisc, nullptr, 0, kDefaultTimeout)) return 0;
-  std::lock_guard<std::mutex> lock(m_DataLock);
-  tone_type = m_Misc.tone_type;
-  ring_type = m_Misc.ring_type;
-  flash_type = m_Misc.flash_type;
-  for (size_t i = 0; i < 4; ++i) charge_pulse[i] = devicelink::InvertFlag(m_Misc.charge_pulse[i]);
-  sms = m_Misc.sms;
-  if (call_through_msn) *call_through_msn = devicelink::FieldText(m_Misc.call_through_msn);
-  if (call_through_caller) *call_through_caller = devicelink::FieldText(m_Misc.call_through_caller);
+  devicelink::MiscGroups g;
+  {
+    platform::MutexLock lock(m_DataLock);
+    g = devicelink::MiscToDocument(m_Misc);
+  }
+  tone_type = g.tone_type;
+  ring_type = g.ring_type;
+  flash_type = g.flash_type;
+  charge_pulse = g.charge_pulse;
+  sms = g.sms;
+  if (call_through_msn) *call_through_msn = g.call_through_msn;
+  if (call_through_caller) *call_through_caller = g.call_through_caller;
   return 1;
 }
 
@@ -133,14 +137,14 @@ int CVrennYPort::GetISDNMisc(U32x4& cip_value, U32x4& cip_mask, U32x4& lcr) {
 
 int CVrennYPort::GetRingLock(std::array<uint8_t, 41>& out) {
   if (!Request(reqGetRingLock, nullptr, 0, kDefaultTimeout)) return 0;
-  std::lock_guard<std::mutex> lock(m_DataLock);
+  platform::MutexLock lock(m_DataLock);
   out = m_RingLockAnswer;
   return 1;
 }
 
 int CVrennYPort::GetFlashData(uint8_t selector, uint8_t* destination, uint32_t size) {
   {
-    std::lock_guard<std::mutex> lock(m_DataLock);
+    platform::MutexLock lock(m_DataLock);
     m_FlashDest = destination;
     m_FlashSize = destination ? size : 0;
     m_FlashDone = 0;
@@ -152,7 +156,7 @@ int CVrennYPort::GetFlashData(uint8_t selector, uint8_t* destination, uint32_t s
 }
 
 void CVrennYPort::EndFlashDataRead() {
-  std::lock_guard<std::mutex> lock(m_DataLock);
+  platform::MutexLock lock(m_DataLock);
   m_FlashDest = nullptr;
   m_FlashSize = 0;
 }
@@ -254,7 +258,7 @@ int CVrennYPort::SetCLIPCLIR(const U32x4& clip, const U32x4& clir, const U32x4& 
     doc.colr[i] = LowByte(colr[i]);
   }
   {
-    std::lock_guard<std::mutex> lock(m_DataLock);
+    platform::MutexLock lock(m_DataLock);
     m_ClipClir = doc;
   }
   return SetWrite(indSetCLIPCLIR, devicelink::PackClipClir(doc));
@@ -307,7 +311,7 @@ int CVrennYPort::SendExternalDiversionRecord(const std::string& msn, const std::
 int CVrennYPort::SendSettings(uint8_t mode, uint32_t /*value*/) {
   std::array<char, 4> pin{};
   {
-    std::lock_guard<std::mutex> lock(m_DataLock);
+    platform::MutexLock lock(m_DataLock);
     std::copy(m_Pin.begin(), m_Pin.begin() + 4, pin.begin());
   }
   if (mode == devicelink::kSettingsPin) m_SettingsChanged.store(1);
@@ -328,14 +332,20 @@ int CVrennYPort::SetMisc(const PerPort& tone_type, const PerPort& ring_type, con
                          const std::string* call_through_caller) {
   Bytes payload;
   {
-    std::lock_guard<std::mutex> lock(m_DataLock);
-    m_Misc.tone_type = tone_type;
-    m_Misc.ring_type = ring_type;
-    m_Misc.flash_type = flash_type;
-    for (size_t i = 0; i < 4; ++i) m_Misc.charge_pulse[i] = devicelink::InvertFlag(charge_pulse[i]);
-    m_Misc.sms = sms;
-    if (call_through_msn) devicelink::SetFieldText(m_Misc.call_through_msn, *call_through_msn);
-    if (call_through_caller) devicelink::SetFieldText(m_Misc.call_through_caller, *call_through_caller);
+    devicelink::MiscGroups g;
+    g.tone_type = tone_type;
+    g.ring_type = ring_type;
+    g.flash_type = flash_type;
+    g.charge_pulse = charge_pulse;
+    g.sms = sms;
+    if (call_through_msn) g.call_through_msn = *call_through_msn;
+    if (call_through_caller) g.call_through_caller = *call_through_caller;
+    devicelink::MiscBlock block = devicelink::MiscFromDocument(g);
+    platform::MutexLock lock(m_DataLock);
+    // A number not given keeps what the stored block holds.
+    if (!call_through_msn) block.call_through_msn = m_Misc.call_through_msn;
+    if (!call_through_caller) block.call_through_caller = m_Misc.call_through_caller;
+    m_Misc = block;
     payload = devicelink::PackMisc(m_Misc);
   }
   return SetWrite(indSetMisc, payload);
@@ -396,47 +406,47 @@ int CVrennYPort::WaitNextUpdBlockReady() {
 // ---- Accessors ----
 
 void CVrennYPort::SetPin(const char* pin) {
-  std::lock_guard<std::mutex> lock(m_DataLock);
+  platform::MutexLock lock(m_DataLock);
   m_Pin.fill(0);
   for (size_t i = 0; pin && i < 4 && pin[i]; ++i) m_Pin[i] = pin[i];
 }
 
 bool CVrennYPort::IsFlashDataDone() const {
-  std::lock_guard<std::mutex> lock(m_DataLock);
+  platform::MutexLock lock(m_DataLock);
   return m_FlashDone != 0;
 }
 
 std::array<devicelink::HotDialRecord, CVrennYPort::kHotDialEntries> CVrennYPort::GetHotDialTable() const {
-  std::lock_guard<std::mutex> lock(m_DataLock);
+  platform::MutexLock lock(m_DataLock);
   return m_HotDialTable;
 }
 
 void CVrennYPort::SetHotDialEntry(size_t index, const devicelink::HotDialRecord& entry) {
   if (index >= kHotDialEntries) return;
-  std::lock_guard<std::mutex> lock(m_DataLock);
+  platform::MutexLock lock(m_DataLock);
   m_HotDialTable[index] = entry;
 }
 
 devicelink::MsnBlock CVrennYPort::GetMsnBlock() const {
-  std::lock_guard<std::mutex> lock(m_DataLock);
+  platform::MutexLock lock(m_DataLock);
   return m_MsnBlock;
 }
 
 std::string CVrennYPort::GetIdentText() const {
-  std::lock_guard<std::mutex> lock(m_DataLock);
+  platform::MutexLock lock(m_DataLock);
   size_t n = 1;
   while (n < kIdentSize && m_IdentAnswer[n] != 0) ++n;
   return std::string(m_IdentAnswer.begin() + 1, m_IdentAnswer.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 std::array<uint8_t, 1000> CVrennYPort::GetHotDialBlock() const {
-  std::lock_guard<std::mutex> lock(m_DataLock);
+  platform::MutexLock lock(m_DataLock);
   std::array<uint8_t, 1000> out{};
   std::copy(m_HotDialArea.begin() + kHotDialBlockOffset, m_HotDialArea.end(), out.begin());
   return out;
 }
 
 devicelink::Disconnected CVrennYPort::GetDisconnectValues() const {
-  std::lock_guard<std::mutex> lock(m_DataLock);
+  platform::MutexLock lock(m_DataLock);
   return m_Disconnect;
 }

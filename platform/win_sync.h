@@ -7,10 +7,12 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
+
+#include "platform/mutex.h"
+#include "platform/thread_annotations.h"
 
 constexpr uint32_t kInfinite = 0xFFFFFFFF;
 
@@ -41,13 +43,15 @@ class CWinEvent final : public CWaitable {
   bool Wait(uint32_t timeout_ms) { return WaitSignalled(timeout_ms); }
 
  private:
-  mutable std::mutex mutex_;
-  std::condition_variable cv_;
+  mutable platform::Mutex mutex_;
+  platform::CondVar cv_;
   const bool manual_reset_;
-  bool state_;
-  int waiters_ = 0;
-  uint64_t pulse_generation_ = 0;  // manual reset: pulses release the waiters of older generations
-  int pulse_releases_ = 0;         // auto reset: waiters a pulse still releases
+  bool state_ GUARDED_BY(mutex_);
+  int waiters_ GUARDED_BY(mutex_) = 0;
+  // Manual reset: pulses release the waiters of older generations.
+  uint64_t pulse_generation_ GUARDED_BY(mutex_) = 0;
+  // Automatic reset: waiters a pulse still releases.
+  int pulse_releases_ GUARDED_BY(mutex_) = 0;
 };
 
 // A mutex a thread owns until it releases it; the owner may take it again
@@ -66,37 +70,49 @@ class CWinMutex final : public CWaitable {
   bool Release();
 
  private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::thread::id owner_;
-  int count_ = 0;
+  platform::Mutex mutex_;
+  platform::CondVar cv_;
+  std::thread::id owner_ GUARDED_BY(mutex_);
+  int count_ GUARDED_BY(mutex_) = 0;
 };
 
-// Recursive critical section with a locked flag. Also BasicLockable, so
-// std::lock_guard<CCritSec> works.
-class CCritSec {
+// Recursive critical section with a locked flag. Members it guards are
+// declared GUARDED_BY it and reached under a CCritSecLock.
+class CAPABILITY("mutex") CCritSec {
  public:
   CCritSec() = default;
   CCritSec(const CCritSec&) = delete;
   CCritSec& operator=(const CCritSec&) = delete;
 
-  void Lock() {
+  void Lock() ACQUIRE() {
     mutex_.lock();
     ++depth_;
     locked_.store(true);
   }
-  void Unlock() {
+  void Unlock() RELEASE() {
     if (--depth_ == 0) locked_.store(false);
     mutex_.unlock();
   }
   bool IsLocked() const { return locked_.load(); }
-  void lock() { Lock(); }
-  void unlock() { Unlock(); }
+  // Tells the analysis the caller holds the lock where it cannot see it.
+  void AssertHeld() const ASSERT_CAPABILITY(this) {}
 
  private:
   std::recursive_mutex mutex_;
-  int depth_ = 0;  // guarded by mutex_
+  int depth_ = 0;  // changed only by the owner
   std::atomic<bool> locked_{false};
+};
+
+// Holds a CCritSec for its own lifetime.
+class SCOPED_CAPABILITY CCritSecLock {
+ public:
+  explicit CCritSecLock(CCritSec& cs) ACQUIRE(cs) : cs_(cs) { cs_.Lock(); }
+  ~CCritSecLock() RELEASE() { cs_.Unlock(); }
+  CCritSecLock(const CCritSecLock&) = delete;
+  CCritSecLock& operator=(const CCritSecLock&) = delete;
+
+ private:
+  CCritSec& cs_;
 };
 
 class CHandleWait {

@@ -1,4 +1,4 @@
-#include "devicelink/win_sync.h"
+#include "platform/win_sync.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,8 @@ TEST(WinSyncThreadTest, MutexOwnershipAndWaits) {
   EXPECT_FALSE(CHandleWait(nullptr).Wait(0));
 }
 
-TEST(WinSyncThreadTest, CritSecIsRecursive) {
+// Taking a held lock again is what the analysis rejects; here it is the point.
+void LockRecursivelyWhileAnotherThreadWaits() NO_THREAD_SAFETY_ANALYSIS {
   CCritSec cs;
   cs.Lock();
   cs.Lock();
@@ -100,13 +101,17 @@ TEST(WinSyncThreadTest, CritSecIsRecursive) {
   EXPECT_TRUE(cs.IsLocked());
   int counter = 0;
   std::thread t([&] {
-    std::lock_guard<CCritSec> lock(cs);
+    CCritSecLock lock(cs);
     ++counter;
   });
   cs.Unlock();
   t.join();
   EXPECT_EQ(counter, 1);
   EXPECT_FALSE(cs.IsLocked());
+}
+
+TEST(WinSyncThreadTest, CritSecIsRecursive) {
+  LockRecursivelyWhileAnotherThreadWaits();
 }
 
 }  // namespace

@@ -1,63 +1,66 @@
-#include "devicelink/win_sync.h"
+#include "platform/win_sync.h"
 
 #include "platform/clock.h"
 
 namespace {
 
 // Waits on `cv` until `done()`; through the clock unless there is no time-out.
-template <typename Done>
-bool WaitOn(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t timeout_ms, Done done) {
+bool WaitOn(platform::Mutex& mu, platform::CondVar& cv, uint32_t timeout_ms,
+            const std::function<bool()>& done) REQUIRES(mu) {
   if (timeout_ms == kInfinite) {
-    cv.wait(lock, done);
+    cv.Wait(mu, done);
     return true;
   }
-  return platform::Clock::Default().WaitFor(lock, cv, std::chrono::milliseconds(timeout_ms), done);
+  return cv.WaitFor(mu, std::chrono::milliseconds(timeout_ms), done);
 }
 
 }  // namespace
 
-CWinEvent::CWinEvent(bool initial_state, bool manual_reset)
-    : manual_reset_(manual_reset), state_(initial_state) {}
+CWinEvent::CWinEvent(bool initial_state, bool manual_reset) : manual_reset_(manual_reset) {
+  platform::MutexLock lock(mutex_);
+  state_ = initial_state;
+}
 
 void CWinEvent::Set() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   state_ = true;
-  cv_.notify_all();
+  cv_.SignalAll();
 }
 
 void CWinEvent::Reset() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   state_ = false;
 }
 
 void CWinEvent::Pulse() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (manual_reset_) {
     ++pulse_generation_;
   } else if (waiters_ > pulse_releases_) {
     ++pulse_releases_;
   }
   state_ = false;
-  cv_.notify_all();
+  cv_.SignalAll();
 }
 
 bool CWinEvent::IsSet() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return state_;
 }
 
 int CWinEvent::WaiterCount() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   return waiters_;
 }
 
 bool CWinEvent::WaitSignalled(uint32_t timeout_ms) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   const uint64_t generation = pulse_generation_;
   ++waiters_;
   // The predicate consumes what releases this waiter, so it must return true
   // exactly once per release.
-  const bool got = WaitOn(lock, cv_, timeout_ms, [&] {
+  const bool got = WaitOn(mutex_, cv_, timeout_ms, [&] {
+    mutex_.AssertHeld();
     if (state_) {
       if (!manual_reset_) state_ = false;
       return true;
@@ -75,6 +78,7 @@ bool CWinEvent::WaitSignalled(uint32_t timeout_ms) {
 }
 
 CWinMutex::CWinMutex(bool initially_owned, const char* /*name*/, const void* /*security*/) {
+  platform::MutexLock lock(mutex_);
   if (initially_owned) {
     owner_ = std::this_thread::get_id();
     count_ = 1;
@@ -84,9 +88,10 @@ CWinMutex::CWinMutex(bool initially_owned, const char* /*name*/, const void* /*s
 CWinMutex::~CWinMutex() = default;
 
 bool CWinMutex::WaitSignalled(uint32_t timeout_ms) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   const auto self = std::this_thread::get_id();
-  const bool got = WaitOn(lock, cv_, timeout_ms, [&] {
+  const bool got = WaitOn(mutex_, cv_, timeout_ms, [&] {
+    mutex_.AssertHeld();
     if (count_ == 0 || owner_ == self) {
       owner_ = self;
       ++count_;
@@ -98,11 +103,11 @@ bool CWinMutex::WaitSignalled(uint32_t timeout_ms) {
 }
 
 bool CWinMutex::Release() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (count_ == 0 || owner_ != std::this_thread::get_id()) return false;
   if (--count_ == 0) {
     owner_ = std::thread::id();
-    cv_.notify_one();
+    cv_.Signal();
   }
   return true;
 }

@@ -1,4 +1,4 @@
-#include "devicelink/capi_library.h"
+#include "platform/capi_library.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 // The request engine: one message out, its answer awaited, with tries.
-#include "devicelink/device_status.h"
 #include "devicelink/vrenny_port.h"
+
+#include "devicelink/device_status.h"
 #include "platform/clock.h"
 #include "platform/output.h"
 
@@ -44,7 +45,7 @@ CVrennYPort::RxSerial::~RxSerial() {
 }
 
 void CVrennYPort::InitState() {
-  std::lock_guard<std::mutex> lock(m_DataLock);
+  platform::MutexLock lock(m_DataLock);
   m_Pin.fill(0);
   m_RingLockAnswer.fill(0);
   m_RingCircuitAnswer.fill(0);
@@ -64,7 +65,7 @@ void CVrennYPort::InitState() {
 }
 
 void CVrennYPort::ResetMiscBlock() {
-  std::lock_guard<std::mutex> lock(m_DataLock);
+  platform::MutexLock lock(m_DataLock);
   m_Misc = devicelink::InitialMiscBlock();
 }
 

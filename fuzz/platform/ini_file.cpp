@@ -1,6 +1,6 @@
 // INI reading as "Emergency.ini" and the INI import use it: the input is the
 // file, read through the profile-string rules, then every kind of key read.
-#include "configdata/ini_file.h"
+#include "platform/ini_file.h"
 
 #include <unistd.h>
 

@@ -68,7 +68,7 @@ std::array<uint8_t, N> ZeroFilled(const uint8_t* p, uint32_t n) {
 // Every answer's length is checked first; a short answer counts as none,
 // except where the device may answer shorter (misc, ring circuit, MSN block).
 int CVrennYPort::ParseResponse(uint8_t code, const uint8_t* p, uint32_t n, Bytes& data) {
-  std::lock_guard<std::mutex> lock(m_DataLock);
+  platform::MutexLock lock(m_DataLock);
   switch (code) {
     case rspGetMSN:
       if (n == 1 + devicelink::PortNumbers::kSize) {
@@ -235,7 +235,7 @@ void CVrennYPort::OnSetHotDialList(const uint8_t* p, uint32_t n) {
   devicelink::HotDialRecord record;
   if (!devicelink::UnpackHotDialRecord(p, n, record)) return;
   record.index = 0xFF;  // read from the device: counts as unchanged
-  std::lock_guard<std::mutex> lock(m_DataLock);
+  platform::MutexLock lock(m_DataLock);
   m_HotDialTable[index] = record;
 }
 
@@ -243,7 +243,7 @@ int CVrennYPort::OnUpdateLine(const uint8_t* p, uint32_t n) {
   if (n < 4 || n < 4u + p[0]) return -1;
   const uint32_t ll = p[0];
   const uint32_t offset = (static_cast<uint32_t>(p[1]) << 8) | p[2];
-  std::lock_guard<std::mutex> lock(m_DataLock);
+  platform::MutexLock lock(m_DataLock);
   if (!m_FlashDest || offset + ll > 65536 || offset + ll > m_FlashSize) return -1;
   std::memcpy(m_FlashDest + offset, p + 4, ll);
   m_FlashDone = ll < 255 ? 1 : 0;
@@ -259,7 +259,7 @@ void CVrennYPort::OnStatus(const uint8_t*, uint32_t) {}
 void CVrennYPort::OnDisconnected(const uint8_t* p, uint32_t n) {
   devicelink::Disconnected d;
   if (!devicelink::UnpackDisconnected(p, n, d)) return;
-  std::lock_guard<std::mutex> lock(m_DataLock);
+  platform::MutexLock lock(m_DataLock);
   m_Disconnect = d;
 }
 
