@@ -22,6 +22,7 @@
 #include "pages/dlg_externe_sperrungen.h"
 #include "pages/dlg_externe_sperrungen_detail.h"
 #include "pages/dlg_weitere.h"
+#include "pages/document_access.h"
 #include "shell/config_app.h"
 #include "shell/dlg_hauptfenster.h"
 #include "shell/dlg_meldung.h"
@@ -139,13 +140,14 @@ void CloseWeitereSub(const TourDriver& d) {
 // with two, in the document only (it is never saved).
 void SampleData() {
   if (gpSettings == nullptr) return;
-  CMsnTable& table = gpSettings->m_Msn.m_Table;
-  if (!table.GetMsn(0).empty()) return;
-  table.SetMsn("4711", 0);
-  table.SetMsn("4712", 1);
-  table.SetAssign(0, 0, 1);  // MSN 1 rings port 1
-  table.SetAssign(1, 0, 2);  // MSN 2 rings port 2
-  table.SetAssign(1, 1, 1);  // and MSN 1 too
+  EditMsnTable([](CMsnTable& table) {
+    if (!table.GetMsn(0).empty()) return;
+    table.SetMsn("4711", 0);
+    table.SetMsn("4712", 1);
+    table.SetAssign(0, 0, 1);  // MSN 1 rings port 1
+    table.SetAssign(1, 0, 2);  // MSN 2 rings port 2
+    table.SetAssign(1, 1, 1);  // and MSN 1 too
+  });
   gpSettings->m_General.m_strIntGvName[0] = "Flur";
   gpSettings->m_General.m_strIntGvName[1] = "Büro";
 }
@@ -393,6 +395,30 @@ std::vector<TourStep> TourSteps() {
        {},
        &CloseWeitereSub},
       {PAGE_WEITERE,
+       "21a-kurzwahl.png",
+       "Kurzwahl",
+       "Die Kurzwahlen",
+       [](D d) { return WeitereSub(d, DlgWeitere::kSpeedDial); },
+       {},
+       &CloseWeitereSub,
+       true},
+      {PAGE_WEITERE,
+       "21b-anruferliste.png",
+       "Anruferliste",
+       "Die Anrufer",
+       [](D d) { return WeitereSub(d, DlgWeitere::kCallerList); },
+       {},
+       &CloseWeitereSub,
+       true},
+      {PAGE_WEITERE,
+       "21c-gespraechsdaten.png",
+       "Gesprächsdaten",
+       "Die Gesprächsdaten",
+       [](D d) { return WeitereSub(d, DlgWeitere::kCallData); },
+       {},
+       &CloseWeitereSub,
+       true},
+      {PAGE_WEITERE,
        "22-call-through.png",
        "Call Through",
        "Anrufer und Ziel von Call Through",
@@ -486,6 +512,10 @@ std::vector<TourScreen> RunTour(const TourDriver& driver, const std::vector<Tour
   std::vector<TourScreen> screens;
   for (const TourStep& step : steps) {
     QWidget* own = step.open(driver);
+    if (own == nullptr && step.optional) {
+      if (step.close) step.close(driver);
+      continue;
+    }
     if (own == nullptr) {
       std::fprintf(stderr, "tour: %s not shown\n", step.file);
       TourScreen missed;

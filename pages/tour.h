@@ -58,6 +58,9 @@ struct TourStep {
   std::function<QWidget*(const TourDriver&)> open;
   std::vector<const char*> controls;  // object names, searched in the whole window
   std::function<void(const TourDriver&)> close;
+  // A screen of a page set the program may not have registered: left out
+  // of the index when it cannot be shown.
+  bool optional = false;
 };
 
 // The screens of the main dialog, from the mode selection on; the walk

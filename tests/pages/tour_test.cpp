@@ -8,6 +8,7 @@
 #include <platform/profile_store.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -77,7 +78,11 @@ TEST_F(TourTest, EveryScreenShowsItsControlsAndIsNotBlank) {
   const std::vector<TourStep> steps = TourSteps();
   for (TourScreen& s : RunTour(driver, steps)) screens.push_back(std::move(s));
 
-  ASSERT_EQ(screens.size(), steps.size() + 1);
+  // Every screen but those of page sets not registered here, and the welcome.
+  const auto required =
+      std::count_if(steps.begin(), steps.end(), [](const TourStep& s) { return !s.optional; });
+  ASSERT_GE(screens.size(), static_cast<size_t>(required) + 1);
+  ASSERT_LE(screens.size(), steps.size() + 1);
   for (const TourScreen& s : screens) {
     SCOPED_TRACE(s.file);
     EXPECT_TRUE(s.missing.empty()) << s.missing;
