@@ -81,6 +81,8 @@ void DlgOnOffline::OnShown(bool show) {
   if (show) {
     Relayout();
     if (gpBtnOk != nullptr) gpBtnOk->Enable();
+    // "OK & Weiter", shown when the main dialog starts, has OK's place.
+    if (gpBtnOkWeiter != nullptr) gpBtnOkWeiter->Show(false);
     if (gpInfoFenster != nullptr) gpInfoFenster->SetText(kPageText);
     update();
     return;

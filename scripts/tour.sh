@@ -7,12 +7,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "${1:-}" != "r7" ]; then
-  if [ ! -x build/default/shell/praxel ]; then
-    echo "Praxel's tour cannot run yet: its windows are not built."
-    exit 0
-  fi
-  echo "Praxel's tour is not part of this script yet."
-  exit 1
+  # Praxel against a quarn-sim of its own: the device starts from the
+  # factory and the user's data folders stay untouched.
+  folder=${1:-$(mktemp -d "${TMPDIR:-/tmp}/praxel-tour.XXXXXX")}
+  mkdir -p "$folder"
+  folder=$(cd "$folder" && pwd)
+  data=$(mktemp -d "${TMPDIR:-/tmp}/praxel-tour-data.XXXXXX")
+  trap 'rm -rf "$data"' EXIT
+  status=0
+  HOME="$data" XDG_DATA_HOME="$data/share" XDG_CONFIG_HOME="$data/config" XDG_CACHE_HOME="$data/cache" \
+    XDG_STATE_HOME="$data/state" XDG_DOCUMENTS_DIR="$data/Dokumente" PRAXEL_SECRET_BACKEND=file \
+    QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} bash scripts/run.sh praxel --tour "$folder" || status=$?
+  echo "Praxel tour: $folder"
+  cat "$folder/index.txt"
+  exit "$status"
 fi
 shift
 folder=${1:-$(mktemp -d "${TMPDIR:-/tmp}/r7-tour.XXXXXX")}

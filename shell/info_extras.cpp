@@ -3,6 +3,8 @@
 #include <resources/resources.h>
 
 #include <QPainter>
+#include <algorithm>
+#include <vector>
 
 #include "shell/gui_resources.h"
 #include "shell/info_fenster.h"
@@ -92,15 +94,23 @@ const Entry kExtras[] = {
 
 }  // namespace
 
-void InfoFenster::DrawNote(QPainter& p, int y) const {
+// The note's title picture is 10 pixels high; its text follows 12 lower.
+constexpr int kNoteHeight = 12;
+// The sample entry's line.
+constexpr int kSampleHeight = 18;
+// Between a text and a drawing that had to move below it.
+constexpr int kFlowGap = 6;
+
+int InfoFenster::DrawNote(QPainter& p, int y) const {
   gGuiResources.DrawHintTitle(p, 10, y);
+  return y + kNoteHeight;
 }
 
-void InfoFenster::DrawMore(QPainter& p, int y) const {
-  DrawTextAt(p, kMoreTextId, y);
+int InfoFenster::DrawMore(QPainter& p, int y) const {
+  return DrawTextAt(p, kMoreTextId, y);
 }
 
-void InfoFenster::DrawMenuSample(QPainter& p, int y, int id) const {
+int InfoFenster::DrawMenuSample(QPainter& p, int y, int id) const {
   QString first = res::String(static_cast<unsigned>(id)).section(QLatin1Char('\n'), 0, 0);
   first.replace(QStringLiteral("&&"), QStringLiteral("&"));
   const QSize arrow = look::IconSize();
@@ -109,40 +119,59 @@ void InfoFenster::DrawMenuSample(QPainter& p, int y, int id) const {
   p.setFont(look::Font(look::kFontNormal));
   p.setPen(Qt::black);
   const int x = m_nMargin + 10;
-  p.drawText(QRect(x, y, width() - x - m_nMargin, 18), Qt::AlignLeft | Qt::AlignTop, first);
+  p.drawText(QRect(x, y, width() - x - m_nMargin, kSampleHeight), Qt::AlignLeft | Qt::AlignTop, first);
+  return y + kSampleHeight;
 }
 
-void InfoFenster::DrawExtras(QPainter& p) const {
+void InfoFenster::DrawExtras(QPainter& p, int top) const {
   for (const Entry& e : kExtras) {
     if (m_nShownId < e.first_id || m_nShownId > e.last_id) continue;
-    for (const Extra& x : e.extras) {
+    // The places were made for narrower glyphs: a text that wraps into
+    // more lines here would run into what is drawn below it, so each
+    // drawing moves down as far as the one above it reaches.
+    std::vector<Extra> order(e.extras);
+    std::stable_sort(order.begin(), order.end(), [](const Extra& l, const Extra& r) {
+      return (l.kind == Kind::kGraphic ? l.c : l.b) < (r.kind == Kind::kGraphic ? r.c : r.b);
+    });
+    int bottom = top;
+    Kind above = Kind::kText;
+    for (const Extra& x : order) {
+      // The arrow marks a line of the body itself: it stays where it is.
+      if (x.kind == Kind::kArrow) {
+        look::DrawMasked(p, MenuItem::kArrowBitmaps[0], MenuItem::kArrowMask, QPoint(width() - x.a, x.b),
+                         look::IconSize(), m_bPlainIcons);
+        continue;
+      }
+      const int placed = x.kind == Kind::kGraphic ? x.c : x.b;
+      // A note's text stays right under its title.
+      const int y = placed >= bottom ? placed : bottom + (above == Kind::kNote ? 0 : kFlowGap);
+      above = x.kind;
       switch (x.kind) {
         case Kind::kSample:
-          DrawMenuSample(p, x.b, x.a);
+          bottom = DrawMenuSample(p, y, x.a);
           break;
         case Kind::kTitled:
-          DrawTitledText(p, x.a, x.b);
+          bottom = DrawTitledText(p, x.a, y);
           break;
         case Kind::kText:
-          DrawTextAt(p, x.a, x.b);
+          bottom = DrawTextAt(p, x.a, y);
           break;
         case Kind::kFirst:
-          DrawFirstLine(p, x.a, x.b);
+          bottom = DrawFirstLine(p, x.a, y);
           break;
         case Kind::kNote:
-          DrawNote(p, x.b);
+          bottom = DrawNote(p, y);
           break;
         case Kind::kMore:
-          DrawMore(p, x.b);
-          break;
-        case Kind::kArrow:
-          look::DrawMasked(p, MenuItem::kArrowBitmaps[0], MenuItem::kArrowMask, QPoint(width() - x.a, x.b),
-                           look::IconSize(), m_bPlainIcons);
+          bottom = DrawMore(p, y);
           break;
         case Kind::kGraphic:
-          if (x.a == 1) gGuiResources.DrawInfoGraphic1(p, x.b, x.c);
-          if (x.a == 2) gGuiResources.DrawInfoGraphic2(p, x.b, x.c);
-          if (x.a == 3) gGuiResources.DrawInfoGraphic3(p, x.b, x.c);
+          if (x.a == 1) gGuiResources.DrawInfoGraphic1(p, x.b, y);
+          if (x.a == 2) gGuiResources.DrawInfoGraphic2(p, x.b, y);
+          if (x.a == 3) gGuiResources.DrawInfoGraphic3(p, x.b, y);
+          bottom = y;
+          break;
+        case Kind::kArrow:
           break;
       }
     }

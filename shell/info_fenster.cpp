@@ -195,21 +195,26 @@ void InfoFenster::paintEvent(QPaintEvent*) {
   // 20011 sits there), or below a heading that wrapped.
   const int body_top = std::max(area.top() + kBodyGap, m_strHeading.isEmpty() ? 0 : used.bottom() + 1);
   p.setFont(look::Font(look::kFontNormal));
-  p.drawText(QRect(area.left(), body_top, area.width(), kPanelHeight - body_top), flags, Shown(m_strBody));
-  DrawExtras(p);
+  QRect body;
+  p.drawText(QRect(area.left(), body_top, area.width(), kPanelHeight - body_top), flags, Shown(m_strBody),
+             &body);
+  m_nBodyBottom = m_strBody.trimmed().isEmpty() ? used.bottom() + 1 : body.bottom() + 1;
+  DrawExtras(p, m_nBodyBottom);
 }
 
-void InfoFenster::DrawTextAt(QPainter& p, int id, int y) const {
+int InfoFenster::DrawTextAt(QPainter& p, int id, int y) const {
   p.setFont(look::Font(look::kFontNormal));
   p.setPen(Qt::black);
   const QString text = Shown(Lines(id).join(QLatin1Char('\n')));
+  QRect used;
   p.drawText(QRect(m_nMargin, y, kPanelWidth - 2 * m_nMargin, kPanelHeight - y),
-             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text, &used);
+  return used.bottom() + 1;
 }
 
-void InfoFenster::DrawTitledText(QPainter& p, int id, int y) const {
+int InfoFenster::DrawTitledText(QPainter& p, int id, int y) const {
   QStringList lines = Lines(id);
-  if (lines.isEmpty()) return;
+  if (lines.isEmpty()) return y;
   const QString first = lines.takeFirst();
   const int w = kPanelWidth - 2 * m_nMargin;
   const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
@@ -219,16 +224,21 @@ void InfoFenster::DrawTitledText(QPainter& p, int id, int y) const {
   p.drawText(QRect(m_nMargin, y, w, kPanelHeight - y), flags, Shown(first), &used);
   p.setFont(look::Font(look::kFontNormal));
   const int y2 = std::max(y + kBodyGap, used.bottom() + 1);
-  p.drawText(QRect(m_nMargin, y2, w, kPanelHeight - y2), flags, Shown(lines.join(QLatin1Char('\n'))));
+  const QString body = Shown(lines.join(QLatin1Char('\n')));
+  if (body.trimmed().isEmpty()) return used.bottom() + 1;
+  p.drawText(QRect(m_nMargin, y2, w, kPanelHeight - y2), flags, body, &used);
+  return used.bottom() + 1;
 }
 
-void InfoFenster::DrawFirstLine(QPainter& p, int id, int y) const {
+int InfoFenster::DrawFirstLine(QPainter& p, int id, int y) const {
   const QStringList lines = Lines(id);
-  if (lines.isEmpty()) return;
+  if (lines.isEmpty()) return y;
   p.setPen(Qt::black);
   p.setFont(look::Font(look::kFontBold));
+  QRect used;
   p.drawText(QRect(m_nMargin, y, kPanelWidth - 2 * m_nMargin, kPanelHeight - y),
-             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Shown(lines.first()));
+             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Shown(lines.first()), &used);
+  return used.bottom() + 1;
 }
 
 }  // namespace shell

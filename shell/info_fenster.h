@@ -50,12 +50,15 @@ class InfoFenster : public CWnd {
   const QString& GetBody() const { return m_strBody; }
 
   // Drawing helpers, at the left margin, word-wrapped to the right margin.
-  void DrawTextAt(QPainter& p, int id, int y) const;
-  void DrawTitledText(QPainter& p, int id, int y) const;
-  void DrawFirstLine(QPainter& p, int id, int y) const;
-  void DrawMenuSample(QPainter& p, int y, int id) const;
-  void DrawNote(QPainter& p, int y) const;
-  void DrawMore(QPainter& p, int y) const;
+  // Each returns the bottom of what it drew.
+  int DrawTextAt(QPainter& p, int id, int y) const;
+  int DrawTitledText(QPainter& p, int id, int y) const;
+  int DrawFirstLine(QPainter& p, int id, int y) const;
+  int DrawMenuSample(QPainter& p, int y, int id) const;
+  int DrawNote(QPainter& p, int y) const;
+  int DrawMore(QPainter& p, int y) const;
+  // The bottom of the page text drawn last (heading and body).
+  int GetBodyBottom() const { return m_nBodyBottom; }
 
   LRESULT WindowProc(const Msg& msg) override;
 
@@ -68,8 +71,9 @@ class InfoFenster : public CWnd {
   void KillHoldTimer();
   void StartShowTimer();
   void KillShowTimer();
-  // The extra drawings of the shown id.
-  void DrawExtras(QPainter& p) const;
+  // The extra drawings of the shown id, from top to bottom, each at its
+  // place or below what is drawn above it (from `top` on), whichever is lower.
+  void DrawExtras(QPainter& p, int top) const;
 
   QRect m_rcClient;
   QString m_strHeading;
@@ -78,6 +82,7 @@ class InfoFenster : public CWnd {
   QString m_strLoaded;
   QImage m_Background;
   int m_nShownId = 0;
+  int m_nBodyBottom = 0;
   int m_nMargin = 9;
   int m_nTextId = -1;
   int m_nPrevId = -1;

@@ -1,4 +1,5 @@
-// Praxel: the configurator of the Quarn R 7.
+// Praxel: the configurator of the Quarn R 7. "--tour FOLDER" saves a picture
+// of every screen into FOLDER instead of waiting for the user.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -6,10 +7,12 @@
 #include <QLocale>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstring>
 
 #include "pages/pages_i.h"
 #include "pages/pages_ii.h"
 #include "pages/program_hooks.h"
+#include "pages/tour.h"
 #include "pages/wizard_page.h"
 #include "shell/config_app.h"
 #include "shell/praxel_pages.h"
@@ -62,6 +65,11 @@ int main(int argc, char** argv) {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--tour") == 0) {
+    const int result = pages::RunTourProgram(the_app, argv[2]);
+    the_app.ExitInstance();
+    return result;
   }
   the_app.InitInstance();
   the_app.ExitInstance();

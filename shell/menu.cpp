@@ -4,7 +4,9 @@
 #include <platform/system_info.h>
 #include <resources/resources.h>
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 #include "shell/design.h"
 #include "shell/hover_help.h"
@@ -145,10 +147,15 @@ void MenuItem::paintEvent(QPaintEvent*) {
   }
   QString text = m_strText;
   text.replace(QStringLiteral("&&"), QStringLiteral("&"));
-  p.setFont(look::Font(look::kFontBold));
+  QFont font = look::Font(look::kFontBold);
+  // An entry a little wider than the menu ("ISDN & Anrufzuordnung") is
+  // narrowed to fit rather than cut at the menu's edge.
+  const int room = width() - m_nTextX;
+  const int needed = QFontMetrics(font).horizontalAdvance(text);
+  if (needed > room && room > 0) font.setStretch(std::max(85, room * 100 / needed));
+  p.setFont(font);
   p.setPen(m_TextColor);
-  p.drawText(QRect(m_nTextX, m_nTextY, width() - m_nTextX, height() - m_nTextY), Qt::AlignLeft | Qt::AlignTop,
-             text);
+  p.drawText(QRect(m_nTextX, m_nTextY, room, height() - m_nTextY), Qt::AlignLeft | Qt::AlignTop, text);
   const unsigned arrow = m_bPlain ? kArrowBitmapsPlain[s] : kArrowBitmaps[s];
   look::DrawMasked(p, arrow, kArrowMask, QPoint(m_nArrowX, m_nArrowY), look::IconSize(), m_bPlain);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "shell/k_look.h"
 #include "widgets_fixture.h"
 
 namespace shell::testing {
@@ -134,6 +135,15 @@ TEST_F(BarTest, ModesShowExactlyTheirButtons) {
   EXPECT_EQ(Visible(*bar_), (std::vector<std::string>{"Zurück"}));
 }
 
+TEST_F(BarTest, EveryButtonTextFitsUnshortened) {
+  const QFontMetrics fm(shell::look::Font(shell::look::kFontBold));
+  for (shell::KFlatButton* b : {gpBtnOk, gpBtnAwsAendern, gpBtnZurueck, gpBtnAbbrechen, gpBtnOkWeiter,
+                                gpBtnAssistentBeenden, gpBtnBeenden, gpBtnOptionen, gpBtnLoeschen}) {
+    SCOPED_TRACE(b->objectName().toStdString());
+    EXPECT_EQ(shell::KFlatButton::DisplayText(b->GetText(), fm, b->width()), b->GetText());
+  }
+}
+
 TEST_F(BarTest, ButtonsSitAtTheirPlaces) {
   EXPECT_EQ(gpBtnOk->geometry(), Ltrb(377, 5, 411, 22));
   EXPECT_EQ(gpBtnAwsAendern->geometry(), Ltrb(300, 5, 411, 22));
@@ -142,7 +152,7 @@ TEST_F(BarTest, ButtonsSitAtTheirPlaces) {
   EXPECT_EQ(gpBtnOkWeiter->geometry(), Ltrb(326, 5, 409, 22));
   EXPECT_EQ(gpBtnHilfe->geometry(), Ltrb(24, 5, 54, 22));
   EXPECT_EQ(gpBtnAssistentBeenden->geometry(), Ltrb(24, 5, 148, 22));
-  EXPECT_EQ(gpBtnBeenden->geometry(), Ltrb(23, 5, 168, 22));
+  EXPECT_EQ(gpBtnBeenden->geometry(), Ltrb(23, 5, 183, 22));
   EXPECT_EQ(gpBtnOptionen->geometry(), Ltrb(65, 5, 135, 22));
   EXPECT_EQ(gpBtnLoeschen->geometry(), Ltrb(65, 5, 135, 22));
   EXPECT_EQ(gpBtnOk->objectName(), "1054");
