@@ -68,13 +68,14 @@ QRect LinkRect(int item, const QString& text) {
   return shell::Ltrb(26, kRowTop + kRowStep * item + 3, 26 + width, kRowTop + kRowStep * item + 22);
 }
 // Values stand in one column; a value too long for it starts further left,
-// never over its link.
+// and a link reaching into the column pushes its value right: never over it.
 constexpr int kValueLeft = 254;
 constexpr int kValueRight = 404;
 QRect ValueRect(int item, const QRect& link, const QString& text) {
   const int width = QFontMetrics(shell::look::Font(shell::look::kFontNormal)).horizontalAdvance(text) + 2;
-  int left = kValueLeft;
-  if (left + width > kValueRight) left = std::max(shell::RightOf(link) + 8, kValueRight - width);
+  const int after_link = shell::RightOf(link) + 8;
+  int left = std::max(kValueLeft, after_link);
+  if (left + width > kValueRight) left = std::max(after_link, kValueRight - width);
   return shell::Ltrb(left, kRowTop + kRowStep * item + 5, kValueRight, kRowTop + kRowStep * item + 22);
 }
 

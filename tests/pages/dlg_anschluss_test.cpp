@@ -70,6 +70,16 @@ TEST_F(AnschlussTest, TerminalTypeDisablesTheItemsItForces) {
   Render(Port(0), "anschluss1_doorline");
 }
 
+// A link wider than the value column's left edge pushes its value right.
+TEST_F(AnschlussTest, NoValueStandsOverItsLink) {
+  Table().SetMsn("4711", 0);
+  Table().SetAssign(0, 0, 1);
+  Show(PAGE_ANSCHLUSS1);
+  for (int i = 0; i < DlgAnschluss::kItems; ++i) {
+    EXPECT_FALSE(Port(0)->Value(i).geometry().intersects(Port(0)->Link(i).geometry())) << i;
+  }
+}
+
 TEST_F(AnschlussTest, SummaryFindsTheOutgoingMsnInAnySlot) {
   Table().SetMsn("471", 0);
   Table().SetMsn("472", 1);
