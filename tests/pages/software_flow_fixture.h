@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -16,13 +17,14 @@
 #include "pages/dlg_software.h"
 #include "pages/dlg_weitere.h"
 #include "shell/dlg_option.h"
+#include "shell/menu.h"
 #include "testsupport/temp_home.h"
 
 namespace pages::testing {
 
 // What reaches the main dialog and the page container while an update runs:
 // the message pages asked for by type, the transfer's progress reports with
-// the page shown when each arrived, and its results.
+// the page shown and the menu items open when each arrived, and its results.
 class UpdateFlowRecorder : public QObject {
  public:
   explicit UpdateFlowRecorder(shell::Eingabe*& eingabe) : eingabe_(eingabe) {}
@@ -33,6 +35,7 @@ class UpdateFlowRecorder : public QObject {
       if (o != eingabe_ && m.message == UM_UPDATE_PROGRESS) {
         progress.push_back(static_cast<int>(static_cast<shell::LPARAM>(m.wParam)));
         page_at_progress.push_back(eingabe_->GetCurrent());
+        open_items_at_progress.push_back(menu != nullptr ? OpenItems(*menu) : -1);
         if (on_progress) on_progress();
       }
       if (o != eingabe_ && m.message == UM_UPDATE_RESULT)
@@ -40,16 +43,28 @@ class UpdateFlowRecorder : public QObject {
     }
     return QObject::eventFilter(o, e);
   }
+  // Menu items the user can choose.
+  static int OpenItems(shell::Menu& menu) {
+    int open = 0;
+    for (int i = 0; i < shell::Menu::kItems; ++i) {
+      const int state = menu.Item(i).GetState();
+      if (state != shell::MenuItem::kDisabled && state != shell::MenuItem::kHidden) ++open;
+    }
+    return open;
+  }
   void Clear() {
     meldungen.clear();
     progress.clear();
     page_at_progress.clear();
+    open_items_at_progress.clear();
     results.clear();
   }
 
   std::map<int, int> meldungen;
   std::vector<int> progress;
   std::vector<int> page_at_progress;
+  std::vector<int> open_items_at_progress;
+  shell::Menu* menu = nullptr;
   std::vector<std::pair<int, int>> results;
   std::function<void()> on_progress;  // runs on the UI thread at each report
 
@@ -81,6 +96,7 @@ class SoftwareFlowFixture : public MainDialogFixture {
     Open(true);
     if (HasFatalFailure()) return;
     eingabe_ = &dlg_->GetEingabe();
+    recorder_.menu = &dlg_->GetMenu();
     dlg_->installEventFilter(&recorder_);
     eingabe_->installEventFilter(&recorder_);
   }

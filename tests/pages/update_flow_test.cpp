@@ -70,11 +70,13 @@ std::string Received(testsupport::QuarnSim& sim, int type) {
 class UpdateFlowTest : public SoftwareFlowFixture {
  protected:
   // Every progress report of the transfer arrived while the progress page
-  // was shown, and at least one from within a block.
+  // was shown and the menu locked, and at least one from within a block.
   void ExpectProgressPageThroughout() {
     ASSERT_FALSE(recorder_.progress.empty());
-    for (size_t i = 0; i < recorder_.page_at_progress.size(); ++i)
+    for (size_t i = 0; i < recorder_.page_at_progress.size(); ++i) {
       EXPECT_EQ(recorder_.page_at_progress[i], shell::Eingabe::kSlotProgress) << "report " << i;
+      EXPECT_EQ(recorder_.open_items_at_progress[i], 0) << "report " << i;
+    }
     EXPECT_TRUE(std::any_of(recorder_.progress.begin(), recorder_.progress.end(),
                             [](int p) { return p > 0 && p < 100; }));
   }
@@ -83,7 +85,9 @@ class UpdateFlowTest : public SoftwareFlowFixture {
     int pages = 0;
     for (const auto& [t, n] : recorder_.meldungen) pages += n;
     EXPECT_EQ(pages, 1);
+    // The menu is open again.
     EXPECT_FALSE(dlg_->GetMenu().IsLocked());
+    EXPECT_GT(UpdateFlowRecorder::OpenItems(dlg_->GetMenu()), 0);
   }
   // From the next report within block `block` (0-based) on, the device
   // answers each record with an error.
