@@ -158,6 +158,16 @@ class SoftwareFlowFixture : public MainDialogFixture {
     return shown;
   }
   static std::string Home() { return std::getenv("HOME"); }
+  // A one-second 440 Hz tone at 8000 samples per second in HOME, made by
+  // sox; empty when sox failed.
+  static std::string SoxWave(const std::string& name) {
+    const std::string wav = Home() + "/" + name;
+    const std::string cmd = "sox -n -r 8000 -b 16 -c 1 '" + wav + "' synth 1 sine 440 2>&1";
+    return std::system(cmd.c_str()) == 0 ? wav : std::string();
+  }
+  static bool HaveSox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
+  static constexpr const char* kNoSox =
+      "sox is not installed: no WAV file to send (scripts/deps.sh installs it)";
 
   shell::Eingabe* eingabe_ = nullptr;
   UpdateFlowRecorder recorder_{eingabe_};

@@ -35,8 +35,9 @@ TEST_F(SoftwareUpdateSimTest, FirmwareForAnotherDeviceIsRefusedAtOnce) {
 }
 
 TEST_F(SoftwareUpdateSimTest, MusicOnHoldReachesTheDeviceWithOneSuccessPanel) {
-  const std::string wav = Home() + "/musik.wav";
-  ASSERT_EQ(std::system(("sox -n -r 8000 -b 16 -c 1 '" + wav + "' synth 1 sine 440").c_str()), 0);
+  if (!HaveSox()) GTEST_SKIP() << kNoSox;
+  const std::string wav = SoxWave("musik.wav");
+  ASSERT_FALSE(wav.empty());
   ASSERT_NO_FATAL_FAILURE(OpenOnline());
   ASSERT_NO_FATAL_FAILURE(SendMusicOnHold(wav));
   ASSERT_TRUE(EndsOn(kMeldungSuccess));

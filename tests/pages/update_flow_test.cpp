@@ -101,12 +101,6 @@ class UpdateFlowTest : public SoftwareFlowFixture {
       }
     };
   }
-  std::string SoxWave(const std::string& name) {
-    const std::string wav = Home() + "/" + name;
-    const std::string cmd = "sox -n -r 8000 -b 16 -c 1 '" + wav + "' synth 1 sine 440 2>&1";
-    return std::system(cmd.c_str()) == 0 ? wav : std::string();
-  }
-  static bool HaveSox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
 };
 
 TEST_F(UpdateFlowTest, FirmwareReachesTheDeviceBehindTheProgressPage) {
@@ -198,7 +192,7 @@ uint8_t DataByte(const std::string& image, size_t d) {
 }
 
 TEST_P(MusicOnHoldFlowTest, ReachesTheDeviceAsTheProgramBuiltIt) {
-  if (!HaveSox()) GTEST_SKIP() << "sox is not installed: no WAV file to send (scripts/deps.sh installs it)";
+  if (!HaveSox()) GTEST_SKIP() << kNoSox;
   const MohCase& c = GetParam();
   const std::string wav = SoxWave("musik.wav");
   ASSERT_FALSE(wav.empty());
@@ -234,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, MusicOnHoldFlowTest,
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(UpdateFlowTest, MusicOnHoldRefusedByTheDeviceEndsOnTheFailurePage) {
-  if (!HaveSox()) GTEST_SKIP() << "sox is not installed: no WAV file to send (scripts/deps.sh installs it)";
+  if (!HaveSox()) GTEST_SKIP() << kNoSox;
   const std::string wav = SoxWave("musik.wav");
   ASSERT_FALSE(wav.empty());
   ASSERT_NO_FATAL_FAILURE(OpenOnline());
