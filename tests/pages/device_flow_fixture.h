@@ -213,15 +213,7 @@ class DeviceFlowFixture : public MainDialogFixture {
     }
     return out;
   }
-  static std::string Hex(const std::string& bytes) {
-    static const char* const kDigits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-      out.push_back(kDigits[c >> 4]);
-      out.push_back(kDigits[c & 15]);
-    }
-    return out;
-  }
+  static std::string Hex(const std::string& bytes) { return testsupport::ControlHex(bytes); }
 
   // One sub-dialog of port 1's page, ended with "OK".
   QWidget* PortItem(int item) {
