@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSlotOverview = static_cast<int>(PAGE_UEBERSICHT - PAGE_FIRST);
 constexpr int kSlotWizard = static_cast<int>(PAGE_ASSISTENT - PAGE_FIRST);
 constexpr size_t kHotDialFileSize = 7400;
 

@@ -12,7 +12,6 @@
 namespace pages::testing {
 namespace {
 
-constexpr int kSlotOverview = static_cast<int>(PAGE_UEBERSICHT - PAGE_FIRST);
 constexpr size_t kHotDialRecord = 74;
 // Offsets in the misc block: five per-port arrays, then the call-through MSN
 // and caller of 20 bytes each.
