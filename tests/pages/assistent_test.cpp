@@ -23,6 +23,7 @@
 #include "pages/assistent_steps.h"
 #include "pages/pages_i.h"
 #include "pages/wizard_page.h"
+#include "settling_clock.h"
 #include "shell/config_app.h"
 #include "shell/dlg_hauptfenster.h"
 #include "shell/info_fenster.h"
@@ -66,28 +67,6 @@ std::string ForwardingHex(int kind, const std::string& msn, const std::string& t
   }
   return hex;
 }
-
-// Virtual time, except that the exchange's records, which the device sends
-// after its answer, are let in before a read's collection window closes: at
-// the window's first poll the worker waits (on the records, bounded) until
-// `arrived` holds for the copy of the device object.
-class SettlingClock final : public platform::Clock {
- public:
-  TimePoint Now() const override { return inner_.Now(); }
-  std::time_t WallTime() const override { return inner_.WallTime(); }
-  void Sleep(Duration d) override {
-    inner_.Sleep(d);
-    if (d == Duration(50) && settle_) settle_();
-  }
-  bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, TimePoint deadline,
-                 const std::function<bool()>& done) override {
-    return inner_.WaitUntil(lock, cv, deadline, done);
-  }
-  std::function<void()> settle_;
-
- private:
-  platform::VirtualClock inner_{milliseconds(1000)};
-};
 
 bool HasTarget(const CRufUmleitung& d, const std::string& target) {
   return std::find(std::begin(d.m_strExtDivertNumber), std::end(d.m_strExtDivertNumber), target) !=
