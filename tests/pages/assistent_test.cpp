@@ -20,10 +20,10 @@
 #include <algorithm>
 #include <thread>
 
+#include "exchange_test_support.h"
 #include "pages/assistent_steps.h"
 #include "pages/pages_i.h"
 #include "pages/wizard_page.h"
-#include "settling_clock.h"
 #include "shell/config_app.h"
 #include "shell/dlg_hauptfenster.h"
 #include "shell/info_fenster.h"
@@ -51,30 +51,6 @@ int8_t Ring(int k) {
 }
 int8_t Out(int k) {
   return static_cast<int8_t>(~k);
-}
-
-// One exchange forwarding as the device writes it: kind, 0, MSN, target.
-std::string ForwardingHex(int kind, const std::string& msn, const std::string& target) {
-  std::string bytes(44, '\0');
-  bytes[0] = static_cast<char>(kind);
-  bytes.replace(2, msn.size(), msn);
-  bytes.replace(23, target.size(), target);
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += kHex[c >> 4];
-    hex += kHex[c & 15];
-  }
-  return hex;
-}
-
-bool HasTarget(const CRufUmleitung& d, const std::string& target) {
-  return std::find(std::begin(d.m_strExtDivertNumber), std::end(d.m_strExtDivertNumber), target) !=
-         std::end(d.m_strExtDivertNumber);
-}
-int ServedCount(const CRufUmleitung& d) {
-  return static_cast<int>(std::count_if(std::begin(d.m_strExtServedNumber), std::end(d.m_strExtServedNumber),
-                                        [](const std::string& n) { return !n.empty(); }));
 }
 
 class AssistentTest : public ::testing::Test {

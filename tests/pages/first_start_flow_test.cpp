@@ -10,6 +10,8 @@
 #include <configdata/msn_table.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "pages/anschluss_sub.h"
 #include "pages/assistent.h"
@@ -29,32 +31,23 @@ using std::chrono::seconds;
 constexpr int kTelefon = 0;
 constexpr int kTelefax = 2;
 
-// One exchange forwarding as the device writes it: kind, 0, MSN, target.
-std::string ForwardingHex(int kind, const std::string& msn, const std::string& target) {
-  std::string bytes(44, '\0');
-  bytes[0] = static_cast<char>(kind);
-  bytes.replace(2, msn.size(), msn);
-  bytes.replace(23, target.size(), target);
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += kHex[c >> 4];
-    hex += kHex[c & 15];
-  }
-  return hex;
-}
-
-bool HasTarget(const CRufUmleitung& d, const std::string& target) {
-  return std::find(std::begin(d.m_strExtDivertNumber), std::end(d.m_strExtDivertNumber), target) !=
-         std::end(d.m_strExtDivertNumber);
-}
-int ServedCount(const CRufUmleitung& d) {
-  return static_cast<int>(std::count_if(std::begin(d.m_strExtServedNumber), std::end(d.m_strExtServedNumber),
-                                        [](const std::string& n) { return !n.empty(); }));
-}
-
 class FirstStartFlowTest : public ProgramRunFixture {
  protected:
+  // quarn-sim as a device fresh from the factory on a line with three MSNs,
+  // one of them forwarded by its owner at the exchange.
+  void StartFreshDevice() {
+    StartSim();
+    ASSERT_EQ(sim_.Control("served 4711 4712 030999"), "OK");
+    ASSERT_EQ(sim_.Control("set exch.forwardings " + own_), "OK");
+    // No MSN on the device: the wizard asks the exchange.
+    ASSERT_EQ(sim_.Control("set cfg.msn " + std::string(500, '0')), "OK");
+  }
+  void SettleOnTheExchange() {
+    SettleOn([](const CRufUmleitung& d, int step) {
+      return step == 1 ? HasTarget(d, "0179555") : ServedCount(d) >= 3;
+    });
+  }
+
   Assistent& Wizard() { return *dynamic_cast<Assistent*>(Page(kSlotWizard)); }
   DlgUebersicht& Overview() { return *dynamic_cast<DlgUebersicht*>(Page(kSlotOverview)); }
   int Shown() { return Current() == kSlotWizard && Wizard().IsWindowVisible() ? Wizard().Current() : -1; }
@@ -79,15 +72,12 @@ class FirstStartFlowTest : public ProgramRunFixture {
       EXPECT_FALSE(overview.HasMark(k, 1)) << k;
     }
   }
+
+  const std::string own_ = ForwardingHex(0, "4711", "0179555");
 };
 
 TEST_F(FirstStartFlowTest, NewMachineRunsTheWizardOnceAndTheNextStartOpensTheOverview) {
-  const std::string own = ForwardingHex(0, "4711", "0179555");
-  StartSim();
-  ASSERT_EQ(sim_.Control("served 4711 4712 030999"), "OK");
-  ASSERT_EQ(sim_.Control("set exch.forwardings " + own), "OK");
-  // A device fresh from the factory holds no MSN: the wizard asks the exchange.
-  ASSERT_EQ(sim_.Control("set cfg.msn " + std::string(500, '0')), "OK");
+  ASSERT_NO_FATAL_FAILURE(StartFreshDevice());
 
   RunProgram(
       [&](shell::DlgWillkommen& welcome) {
@@ -122,9 +112,7 @@ TEST_F(FirstStartFlowTest, NewMachineRunsTheWizardOnceAndTheNextStartOpensTheOve
         EXPECT_FALSE(Shows(gpBtnZurueck));
 
         // The MSN step: the automatic detection.
-        SettleOn([](const CRufUmleitung& d, int step) {
-          return step == 1 ? HasTarget(d, "0179555") : ServedCount(d) >= 3;
-        });
+        SettleOnTheExchange();
         ASSERT_TRUE(ClickBar(BTN_OK_WEITER));
         ASSERT_TRUE(WaitFor([&] { return Idle() && dlg_->GetMsnStep() == 0 && Current() == kSlotWizard; }));
         clock_.settle_ = nullptr;
@@ -137,7 +125,7 @@ TEST_F(FirstStartFlowTest, NewMachineRunsTheWizardOnceAndTheNextStartOpensTheOve
         EXPECT_EQ(msn->Edit(1).text(), "4712");
         EXPECT_EQ(msn->Edit(2).text(), "030999");
         EXPECT_EQ(msn->Edit(3).text(), "");
-        EXPECT_EQ(sim_.Control("get exch.forwardings"), "OK " + own) << "probe gone, own forwarding kept";
+        EXPECT_EQ(sim_.Control("get exch.forwardings"), "OK " + own_) << "probe gone, own forwarding kept";
         EXPECT_EQ(dlg_->GetInfoFenster().GetTextId(), 20012);
         int usable = 0;
         for (int i = 0; i < shell::Menu::kItems; ++i)
@@ -205,6 +193,52 @@ TEST_F(FirstStartFlowTest, NewMachineRunsTheWizardOnceAndTheNextStartOpensTheOve
   ASSERT_TRUE(reached_main_);
   EXPECT_EQ(threads_left_, "");
   EXPECT_FALSE(wizard_seen) << "the wizard opens once per machine";
+}
+
+// The close box while the MSN detection has its probe forwarding at the
+// exchange, between two of its steps: the program ends only once the
+// detection has put the owner's forwardings back.
+TEST_F(FirstStartFlowTest, CloseBoxDuringTheMsnDetectionEndsOnlyAfterItsLastStep) {
+  ASSERT_NO_FATAL_FAILURE(StartFreshDevice());
+  std::atomic<bool> in_gap{false};
+  std::atomic<bool> go_on{false};
+  bool ended_in_gap = false;
+  RunProgram([&](shell::DlgWillkommen& welcome) { Weiter(welcome); },
+             [&] {
+               Pump();
+               GoOnline();
+               ASSERT_EQ(Current(), kSlotWizard);
+               SettleOnTheExchange();
+               // The pause after the step that set the probe, before the next one starts.
+               clock_.slept_ = [&, held = false](platform::Clock::Duration d) mutable {
+                 if (held || d != std::chrono::milliseconds(5) || dlg_->GetMsnStep() != 3) return;
+                 held = true;
+                 in_gap = true;
+                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                 while (!go_on && std::chrono::steady_clock::now() < deadline)
+                   std::this_thread::sleep_for(std::chrono::milliseconds(1));
+               };
+               ASSERT_TRUE(ClickBar(BTN_OK_WEITER));
+               const bool reached = WaitFor([&] { return in_gap.load(); });
+               if (reached) {
+                 dlg_->close();
+                 Pump();
+                 ended_in_gap = dlg_->IsEnded();
+               }
+               go_on = true;
+               ASSERT_TRUE(reached);
+               // The exit request comes again until the detection is done.
+               ASSERT_TRUE(WaitFor([&] { return dlg_->IsEnded() || Current() == kSlotExit; }));
+               if (!dlg_->IsEnded()) {
+                 ASSERT_TRUE(Click(*Page(kSlotExit), DlgUngesicherteDaten::kDiscardId));
+                 ASSERT_TRUE(ClickBar(BTN_OK));
+                 RunArmedCommand();
+                 EXPECT_TRUE(WaitFor([&] { return dlg_->IsEnded(); }));
+               }
+             });
+  EXPECT_FALSE(ended_in_gap) << "ended with the probe at the exchange";
+  EXPECT_EQ(sim_.Control("get exch.forwardings"), "OK " + own_) << "probe gone, own forwarding kept";
+  EXPECT_EQ(threads_left_, "");
 }
 
 }  // namespace

@@ -22,12 +22,12 @@
 #include <thread>
 
 #include "configdata/device_document_adapter.h"
+#include "exchange_test_support.h"
 #include "pages/dlg_on_offline.h"
 #include "pages/pages_i.h"
 #include "pages/pages_ii.h"
 #include "pages/program_hooks.h"
 #include "pages/wizard_page.h"
-#include "settling_clock.h"
 #include "shell/config_app.h"
 #include "shell/dlg_hauptfenster.h"
 #include "shell/dlg_willkommen.h"
@@ -85,9 +85,11 @@ class ProgramRunFixture : public ::testing::Test {
       }
     };
     reached_main_ = false;
+    clock_.slept_ = nullptr;
     const std::map<long, std::string> before = Threads();
     app.InitInstance();
     clock_.settle_ = nullptr;
+    clock_.slept_ = nullptr;
     dlg_ = nullptr;
     app_ = nullptr;
     app.ExitInstance();
@@ -200,7 +202,9 @@ class ProgramRunFixture : public ::testing::Test {
   // The MSN detection's reads wait for the records `arrived` expects of the
   // step (1: the user's forwardings, 3: the probe's answers).
   void SettleOn(std::function<bool(const CRufUmleitung&, int step)> arrived) {
-    clock_.settle_ = [this, arrived = std::move(arrived), waited = -1]() mutable {
+    clock_.settle_ = [this, arrived = std::move(arrived), waited = -1,
+                      ui = std::this_thread::get_id()]() mutable {
+      if (std::this_thread::get_id() == ui) return;  // the UI thread's own pauses
       const int step = dlg_->GetMsnStep();
       if (step == waited) return;
       waited = step;
