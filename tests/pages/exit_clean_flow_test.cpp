@@ -16,6 +16,11 @@ namespace pages::testing {
 namespace {
 
 class ExitCleanFlowTest : public ProgramRunFixture {
+ public:
+  using ProgramRunFixture::ClickMenu;
+  using ProgramRunFixture::dlg_;
+  using ProgramRunFixture::Post;
+
  protected:
   void SetUp() override {
     StartSim();
@@ -41,37 +46,39 @@ class ExitCleanFlowTest : public ProgramRunFixture {
   std::map<long, std::string> before_;
 };
 
-TEST_F(ExitCleanFlowTest, KonfigurationBeendenWithoutChangesEndsAndJoinsEveryThread) {
+// The ways out the user has online, each without a change.
+struct WayOut {
+  const char* name;
+  void (*act)(ExitCleanFlowTest& t);
+};
+
+class ExitWithoutChangesTest : public ExitCleanFlowTest, public ::testing::WithParamInterface<WayOut> {
+ public:
+  // The bar's "Konfiguration beenden", as its click posts it.
+  static void KonfigurationBeenden(ExitCleanFlowTest& t) { t.Post(BTN_BEENDEN, 1); }
+  static void MenuBeenden(ExitCleanFlowTest& t) { EXPECT_TRUE(t.ClickMenu(PAGE_BEENDEN)); }
+  static void CloseBox(ExitCleanFlowTest& t) {
+    t.dlg_->close();
+    Pump();
+  }
+};
+
+TEST_P(ExitWithoutChangesTest, EndsTheProgramAndJoinsEveryThread) {
   RunProgram([&](shell::DlgWillkommen& w) { Start(w); },
              [&] {
                OnlineToOverview();
-               // The bar's "Konfiguration beenden", as its click posts it.
-               Post(BTN_BEENDEN, 1);
+               GetParam().act(*this);
                EXPECT_TRUE(dlg_->IsEnded());
              });
   ExpectEveryThreadGone();
 }
 
-TEST_F(ExitCleanFlowTest, MenuBeendenWithoutChangesEndsAndJoinsEveryThread) {
-  RunProgram([&](shell::DlgWillkommen& w) { Start(w); },
-             [&] {
-               OnlineToOverview();
-               ASSERT_TRUE(ClickMenu(PAGE_BEENDEN));
-               EXPECT_TRUE(dlg_->IsEnded());
-             });
-  ExpectEveryThreadGone();
-}
-
-TEST_F(ExitCleanFlowTest, CloseBoxWithoutChangesEndsAndJoinsEveryThread) {
-  RunProgram([&](shell::DlgWillkommen& w) { Start(w); },
-             [&] {
-               OnlineToOverview();
-               dlg_->close();
-               Pump();
-               EXPECT_TRUE(dlg_->IsEnded());
-             });
-  ExpectEveryThreadGone();
-}
+INSTANTIATE_TEST_SUITE_P(
+    Online, ExitWithoutChangesTest,
+    ::testing::Values(WayOut{"KonfigurationBeenden", &ExitWithoutChangesTest::KonfigurationBeenden},
+                      WayOut{"MenuBeenden", &ExitWithoutChangesTest::MenuBeenden},
+                      WayOut{"CloseBox", &ExitWithoutChangesTest::CloseBox}),
+    [](const ::testing::TestParamInfo<WayOut>& way) { return std::string(way.param.name); });
 
 // "Konfiguration beenden" while the load from the device runs: the program
 // waits for the worker, then ends.
