@@ -102,7 +102,9 @@ std::string DlgHauptfenster::BackupNameOf(const std::string& path) {
 }
 
 bool DlgHauptfenster::IsBusy() const {
-  return m_Workers.Busy() || UpdateRunning();
+  // The MSN detection is under way between its steps too: an exit or a
+  // command there would leave the probe forwarding at the exchange.
+  return m_Workers.Busy() || UpdateRunning() || m_nMsnStep.load() != 0;
 }
 
 bool DlgHauptfenster::StartWorker(int (DlgHauptfenster::*work)(), bool catch_all) {
