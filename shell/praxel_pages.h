@@ -48,7 +48,7 @@ class DlgOnOffline : public CPageDialog {
  private:
   void PostToParent(unsigned message, WPARAM wParam, LPARAM lParam);
 
-  KStatic m_Heading;
+  KHeadingStatic m_Heading;
   KStatic m_Title;
   QRadioButton m_Online;
   QRadioButton m_Offline;
