@@ -55,9 +55,8 @@ QString CPortSubDialog::Heading(const QString& title) const {
 }
 
 void CPortSubDialog::PlaceTitles(const QString& heading, const QString& title) {
-  // One row: a heading longer than the row ends in "...".
-  const QFontMetrics fm(shell::look::Font(shell::look::kFontBold));
-  m_Heading.SetWindowText(fm.elidedText(heading, Qt::ElideRight, m_Heading.width() - 2));
+  // One row: a heading longer than the row is drawn narrower.
+  m_Heading.SetWindowText(heading);
   m_Title.SetWindowText(title);
 }
 
@@ -503,7 +502,7 @@ bool AnschlussOption::OfferMouse(const shell::Msg& msg) {
 // ---- DlgEndgeraetU -----------------------------------------------------
 
 namespace {
-constexpr int kRowsTop = 93;
+constexpr int kRowsTop = 86;  // each row between two of the panel's lines
 constexpr int kTypeHelp = 20178;
 }  // namespace
 
