@@ -319,7 +319,7 @@ void SampleData() {
     table.SetAssign(1, 1, 1);  // and MSN 1 too
   });
   gpSettings->m_General.m_strIntGvName[0] = "Flur";
-  gpSettings->m_General.m_strIntGvName[1] = "Büro";
+  gpSettings->m_General.m_strIntGvName[1] = "B\xFCro";  // Windows-1252, as the document holds it
 }
 
 bool HasVisible(QWidget& window, const char* name) {
@@ -362,14 +362,7 @@ bool IsBlank(const QImage& image) {
 }  // namespace
 
 bool TourDriver::WaitFor(const std::function<bool()>& done) const {
-  QTimer wake;
-  wake.start(10);
-  for (int i = 0; i < kWaitRounds; ++i) {
-    if (done()) return true;
-    if (tick) tick();
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
-  return done();
+  return Settle(*this, done, kWaitRounds);
 }
 
 void TourDriver::Post(unsigned message, long long wParam, long long lParam) const {
