@@ -123,11 +123,11 @@ AnschlussBezeichnung::AnschlussBezeichnung(QWidget* parent, int port)
 }
 
 void AnschlussBezeichnung::Load() {
-  m_Name.setText(QString::fromStdString(gpSettings->m_General.m_strIntGvName[m_nPort]));
+  m_Name.setText(DocText(gpSettings->m_General.m_strIntGvName[m_nPort]));
 }
 
 void AnschlussBezeichnung::Store() {
-  gpSettings->m_General.m_strIntGvName[m_nPort] = m_Name.text().toStdString();
+  gpSettings->m_General.m_strIntGvName[m_nPort] = ToDocText(m_Name.text());
 }
 
 // ---- AnschlussMsnEingang -----------------------------------------------

@@ -121,6 +121,23 @@ TEST_F(AnschlussTest, EditThenZurueckChangesNothingThenOkStoresAndMarksModified)
   EXPECT_TRUE(Port(0)->Link(0).isVisible());
 }
 
+// The document holds the name as the device and the files do (Windows-1252);
+// the controls show it as typed.
+TEST_F(AnschlussTest, NameWithUmlautsIsStoredInTheDocumentsEncoding) {
+  auto* name = Open<AnschlussBezeichnung>(1, 2);
+  ASSERT_NE(name, nullptr);
+  // Typed: the first key, then the rest as a dead-key input would give it.
+  QTest::keyClicks(&name->Name(), "B");
+  name->Name().insert(QString::fromUtf8("üro Süd"));
+  Bar(BTN_OK);
+  EXPECT_EQ(settings_.m_General.m_strIntGvName[1],
+            "B\xFCro S\xFC"
+            "d");
+  EXPECT_EQ(Value(1, 2), QString::fromUtf8("Büro Süd"));
+  name = Open<AnschlussBezeichnung>(1, 2);
+  EXPECT_EQ(name->Name().text(), QString::fromUtf8("Büro Süd"));
+}
+
 TEST_F(AnschlussTest, ZurueckOnTheSummaryReturnsToTheOverview) {
   Show(PAGE_ANSCHLUSS1);
   Bar(BTN_ZURUECK);
