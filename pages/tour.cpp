@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMetaObject>
+#include <QPointer>
 #include <QPrinter>
 #include <QSet>
 #include <QTimer>
@@ -183,14 +184,17 @@ void CloseWeitereAll(const TourDriver& d) {
   if (page == nullptr) return;
   for (int i = 0; i < 5 && page->SubDialog() != nullptr; ++i) {
     QWidget* before = page->SubDialog();
-    QWidget* inner = nullptr;
+    // The panel inside it that a "Zurück" closes first, if any (deleted then).
+    QPointer<QWidget> inner;
     for (QWidget* w : before->findChildren<QWidget*>())
       if (w->isVisible() && dynamic_cast<shell::CPageDialog*>(w) != nullptr) inner = w;
+    const bool has_inner = inner != nullptr;
     Back(d);
     Settle(
         d,
         [&] {
-          return d.Idle() && (page->SubDialog() != before || (inner != nullptr && !inner->isVisible()));
+          return d.Idle() &&
+                 (page->SubDialog() != before || (has_inner && (inner == nullptr || !inner->isVisible())));
         },
         300);
   }
