@@ -4,8 +4,6 @@
 #include "shell/printer.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +12,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,6 +22,7 @@
 #include "configdata/hotdial_list.h"
 #include "platform/clock.h"
 #include "testsupport/print_fixture.h"
+#include "testsupport/qt/run_tool.h"
 #include "testsupport/qt/scripted_dialogs.h"
 #include "testsupport/temp_home.h"
 
@@ -32,54 +30,8 @@ namespace {
 
 constexpr std::time_t kSat19Dec2026_0830 = 1797665400;  // 08:30 in Berlin
 
-// Runs a tool and returns what it wrote to its output. A plain fork and exec:
-// QProcess starts its child with a clone() that ThreadSanitizer cannot follow.
-QString Run(const QString& program, const QStringList& args) {
-  std::vector<std::string> words{program.toStdString()};
-  for (const QString& a : args) words.push_back(a.toStdString());
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  int out[2];
-  if (::pipe(out) != 0) {
-    ADD_FAILURE() << "pipe failed";
-    return {};
-  }
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
-    ::close(out[1]);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string text;
-  char buf[65536];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    text.append(buf, static_cast<size_t>(n));
-  }
-  ::close(out[0]);
-  int status = 0;
-  const bool ok =
-      child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!ok) {
-    ADD_FAILURE() << words[0] << " failed";
-    return {};
-  }
-  return QString::fromStdString(text);
-}
-
-// The pages of the PDF as pdftotext -layout lays them out.
-QStringList PdfPages(const QString& pdf) {
-  QStringList pages = Run("pdftotext", {"-layout", pdf, "-"}).split('\f');
-  if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
-  return pages;
-}
+using testsupport::PdfPages;
+using testsupport::RunTool;
 
 struct Word {
   int page;
@@ -89,7 +41,7 @@ struct Word {
 
 // Every word with the left and top edge of its box, in points.
 std::vector<Word> PdfWords(const QString& pdf) {
-  const QString html = Run("pdftotext", {"-bbox", pdf, "-"});
+  const QString html = RunTool("pdftotext", {"-bbox", pdf, "-"});
   std::vector<Word> words;
   int page = 0;
   static const QRegularExpression tag(
@@ -109,8 +61,8 @@ std::vector<Word> PdfWords(const QString& pdf) {
 QImage RenderPage(const QString& pdf, int page, const char* name) {
   QTemporaryDir dir;
   const QString prefix = dir.path() + "/page";
-  Run("pdftoppm", {"-f", QString::number(page), "-l", QString::number(page), "-r", "60", "-png",
-                   "-singlefile", pdf, prefix});
+  RunTool("pdftoppm", {"-f", QString::number(page), "-l", QString::number(page), "-r", "60", "-png",
+                       "-singlefile", pdf, prefix});
   QImage image(prefix + ".png");
   if (const char* keep = std::getenv("PRAXEL_SHOT_DIR"); keep != nullptr && !image.isNull()) {
     QDir().mkpath(keep);
