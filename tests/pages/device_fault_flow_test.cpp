@@ -253,11 +253,18 @@ class DeviceFaultFlowTest : public MainDialogFixture, public ::testing::WithPara
     const char* counter = c.flow == Flow::kSave ? "writes" : "requests";
     const long base = sim_.Counter(counter);
     bool done_midway = c.midway == Midway::kNothing;
+    if (!done_midway) {
+      // Every answer a little late: the flow is still running when the
+      // device has counted enough.
+      ASSERT_EQ(sim_.Control("fault delay-ms 40"), "OK");
+      ASSERT_EQ(sim_.Control("fault delay 100"), "OK");
+    }
     Choose(c.flow == Flow::kSave ? DlgSpeichernLaden::kRadioIds[0] : DlgSpeichernLaden::kRadioIds[2]);
     const bool settled = QTest::qWaitFor(
         [&] {
           if (!done_midway && sim_.Counter(counter) >= base + c.after) {
             done_midway = true;
+            EXPECT_FALSE(Settled()) << "the flow ended before the fault";
             Midway what = c.midway;
             if (what == Midway::kStopsAnswering) {
               EXPECT_EQ(sim_.Control("fault silent on"), "OK");
@@ -277,7 +284,7 @@ class DeviceFaultFlowTest : public MainDialogFixture, public ::testing::WithPara
     Pump();
   }
   void ClearFaults() {
-    for (const char* f : {"fault drop 0", "fault corrupt 0", "fault silent off"})
+    for (const char* f : {"fault drop 0", "fault corrupt 0", "fault delay 0", "fault silent off"})
       ASSERT_EQ(sim_.Control(f), "OK");
   }
 
