@@ -2,8 +2,9 @@
 // of the real main dialog, while quarn-sim drops, corrupts or cuts frames,
 // refuses a block, stops answering or restarts in the middle. Each run ends
 // either on the overview with the device holding exactly what the document
-// encodes, or on the failure panel; never on the overview or a success panel
-// over a partial transfer. The local files (configuration, caller list,
+// encodes, or on the failure panel (the connection-failed one when a load
+// finds the device gone); never on the overview or a success panel over a
+// partial transfer. The local files (configuration, caller list,
 // charges) stay whole and readable whatever the device does.
 #include <configdata/caller_list.h>
 #include <configdata/charge_list.h>
@@ -29,6 +30,7 @@ using devicelink::Bytes;
 using std::chrono::milliseconds;
 
 constexpr int kSlotSaveLoad = static_cast<int>(PAGE_SPEICHERN_LADEN - PAGE_FIRST);
+constexpr int kMeldungConnectionFailed = 1;
 constexpr int kMeldungSuccess = 8;
 constexpr int kMeldungFailure = 9;
 constexpr size_t kHotDialEntries = 100;
@@ -244,9 +246,12 @@ class DeviceFaultFlowTest : public MainDialogFixture, public ::testing::WithPara
     RunArmedCommand();
   }
   bool Settled() { return Idle() && Current() != shell::Eingabe::kSlotProgress; }
-  bool FailureShown() {
+  // The failure panel, or the connection-failed one when the load found the
+  // device gone and could not connect anew.
+  int FailureShown() {
     shell::DlgMeldung* m = dlg_->GetEingabe().GetMeldung();
-    return Current() == shell::Eingabe::kSlotMeldung && m != nullptr && m->GetType() == kMeldungFailure;
+    if (Current() != shell::Eingabe::kSlotMeldung || m == nullptr) return 0;
+    return m->GetType() == kMeldungFailure || m->GetType() == kMeldungConnectionFailed ? m->GetType() : 0;
   }
   // Runs the flow through the page; `midway` once the device counted enough.
   void RunFlow(const FaultCase& c) {
@@ -351,7 +356,8 @@ TEST_P(DeviceFaultFlowTest, EndsWithTheDeviceEqualToTheDocumentOrTheFailurePanel
 
   RunFlow(c);
   ASSERT_FALSE(HasFatalFailure());
-  const bool failed = FailureShown();
+  const int failure = FailureShown();
+  const bool failed = failure != 0;
   const bool succeeded = Current() == kSlotOverview;
   EXPECT_NE(failed, succeeded) << "page " << Current();
   EXPECT_EQ(counter_.posted[kMeldungSuccess], 0);
@@ -380,13 +386,29 @@ TEST_P(DeviceFaultFlowTest, EndsWithTheDeviceEqualToTheDocumentOrTheFailurePanel
       EXPECT_EQ(gpSettings->IsModified(), 1);
     }
     Post(BTN_OK, 1, 0);
-    EXPECT_EQ(Current(), kSlotOverview) << "the failure panel returns to the overview";
+    RunArmedCommand();
+    if (failure == kMeldungConnectionFailed) {
+      EXPECT_EQ(c.flow, Flow::kLoad);
+      EXPECT_EQ(Current(), kSlotMode) << "the connection-failed panel returns to the mode selection";
+    } else {
+      EXPECT_EQ(Current(), kSlotOverview) << "the failure panel returns to the overview";
+    }
     if (c.link_survives) {
       counter_.posted.clear();
-      FaultCase clean = c;
-      clean.faults.clear();
-      clean.midway = Midway::kNothing;
-      RunFlow(clean);
+      if (Current() == kSlotMode) {
+        // Online once more: the mode page's load.
+        auto* mode = dynamic_cast<DlgOnOffline*>(dlg_->GetEingabe().GetPage(kSlotMode));
+        ASSERT_NE(mode, nullptr);
+        mode->Online().click();
+        Post(BTN_OK, 1, 0);
+        RunArmedCommand();
+        ASSERT_TRUE(WaitFor([&] { return Settled(); }));
+      } else {
+        FaultCase clean = c;
+        clean.faults.clear();
+        clean.midway = Midway::kNothing;
+        RunFlow(clean);
+      }
       EXPECT_EQ(Current(), kSlotOverview) << "a clean repeat succeeds";
       EXPECT_EQ(counter_.posted[kMeldungFailure], 0);
       ExpectDeviceEqualsDocument();
