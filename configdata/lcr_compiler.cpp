@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string_view>
@@ -94,7 +95,7 @@ size_t DigitRunEnd(const unsigned char* d, size_t p) {
 }
 
 #if defined(__x86_64__)
-#define LCR_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+#define LCR_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
 // The 48 values of a time row are most of an LCR file. They are the runs of
 // digits between the area and the first character that is neither a digit nor
 // a blank: found and converted 64 bytes at a time and packed into the row, so
@@ -156,13 +157,12 @@ LCR_WIDE bool TimeRowWide(const unsigned char* d, size_t pos, uint8_t* row) {
   return true;
 }
 
-LCR_WIDE void MarkLineEndsWide(const unsigned char* d, size_t blocks, uint64_t* marks) {
+// One bit per line end of the file, the one behind it included.
+LCR_WIDE std::vector<uint64_t> LineEndsWide(const unsigned char* d, size_t size) {
+  std::vector<uint64_t> ends(size / 64 + 2);
   const __m512i lf = _mm512_set1_epi8('\n');
-  const __m512i semi = _mm512_set1_epi8(';');
-  for (size_t b = 0; b < blocks; ++b) {
-    const __m512i x = _mm512_loadu_si512(d + 64 * b);
-    marks[b] = _mm512_cmpeq_epi8_mask(x, lf) | _mm512_cmpeq_epi8_mask(x, semi);
-  }
+  for (size_t b = 0; b <= size / 64; ++b) ends[b] = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(d + 64 * b), lf);
+  return ends;
 }
 
 // Whether none of the row's 48 values is marked in `missing` (256 bytes,
@@ -180,14 +180,17 @@ LCR_WIDE bool RowKnownWide(const uint8_t* missing, const uint8_t* row) {
   return _mm512_mask_test_epi8_mask(kRowLanes, found, found) == 0;
 }
 
-const bool kWide = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
+const bool kWide = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                   __builtin_cpu_supports("avx512vbmi") &&
                    __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
 #else
 constexpr bool kWide = false;
 bool TimeRowWide(const unsigned char*, size_t, uint8_t*) {
   return false;
 }
-void MarkLineEndsWide(const unsigned char*, size_t, uint64_t*) {}
+std::vector<uint64_t> LineEndsWide(const unsigned char*, size_t) {
+  return {};
+}
 bool RowKnownWide(const uint8_t*, const uint8_t*) {
   return false;
 }
@@ -198,11 +201,6 @@ bool RowKnownWide(const uint8_t*, const uint8_t*) {
 std::vector<uint64_t> MarkLineEnds(const unsigned char* d, size_t size) {
   std::vector<uint64_t> marks(size / 64 + 1);
   const size_t blocks = (size + 63) / 64;  // the padding covers the last one
-  if (kWide) {
-    MarkLineEndsWide(d, blocks, marks.data());
-    marks[size / 64] |= 1ull << (size % 64);
-    return marks;
-  }
   for (size_t b = 0; b < blocks; ++b) {
     const unsigned char* p = d + 64 * b;
     uint64_t m = 0;
@@ -223,13 +221,6 @@ std::vector<uint64_t> MarkLineEnds(const unsigned char* d, size_t size) {
   return marks;
 }
 
-// The first line end or ';' at or after q.
-size_t NextMark(const std::vector<uint64_t>& marks, size_t q) {
-  size_t i = q / 64;
-  uint64_t w = marks[i] & (~0ull << (q % 64));
-  while (w == 0) w = marks[++i];
-  return i * 64 + static_cast<size_t>(std::countr_zero(w));
-}
 
 enum class Section { kIgnore, kProvider, kArea, kTime, kVersion, kName, kRestriction, kFlagsTimer, kEnd };
 
@@ -262,8 +253,10 @@ class Compiler {
   int HandleLine(std::string_view line);
   int HandleStatement();
   int Dispatch();
+  int LinesWide(const unsigned char* d, size_t size, const uint64_t* line_ends, size_t& pos);
   int TimeScalar(size_t& pos, uint8_t* row);
   int Area(size_t& pos);
+  int AddNumber(std::string_view number, uint32_t area);
   int ProviderStatement(size_t& pos);
   int Time(size_t& pos);
   int Restriction(size_t& pos);
@@ -290,6 +283,13 @@ class Compiler {
   std::array<bool, kProviderSlots> provider_used_{};
   std::array<bool, kAreas> time_used_{};
   size_t nodes_ = 0;  // the root is made with the first number
+  // The previous number and the nodes its digits led to: numbers mostly come
+  // sorted, so a walk starts where the previous one left their common prefix.
+  // Links once made never change, so those nodes are what a walk from the
+  // root would reach.
+  std::array<char, kMaxAreaDigits + 12> last_number_{};
+  size_t last_length_ = 0;
+  std::array<uint16_t, kMaxAreaDigits + 1> last_path_{};
   std::vector<std::string> device_names_;
   std::string version_ = "999999";
   std::vector<uint8_t> table_;  // room for the largest tree until the end
@@ -391,6 +391,7 @@ bool ReadWhole(const std::string& path, Text& text) {
   ::close(fd);
   std::memset(text.bytes.get(), 0, kPad);
   std::memset(text.bytes.get() + kPad + text.size, 0, kPad);
+  text.bytes[kPad + text.size] = '\n';  // ends every search for a line end
   return true;
 }
 
@@ -404,7 +405,7 @@ int Compiler::Compile(const std::string& path) {
     }
     file_ += ".lcr";
   }
-  for (const char* name : kDefaultDeviceNames) device_names_.emplace_back(name);
+  device_names_.assign(std::begin(kDefaultDeviceNames), std::end(kDefaultDeviceNames));
   table_.assign(kTreeOffset + kNodeBytes * kMaxNodes, 0);
   table_[0] = 2;
 
@@ -412,17 +413,26 @@ int Compiler::Compile(const std::string& path) {
   // line; a last piece without a line end is not used.
   const std::string_view all(text.data(), text.size);
   const auto* d = reinterpret_cast<const unsigned char*>(all.data());
-  const std::vector<uint64_t> marks = MarkLineEnds(d, all.size());
+  const std::vector<uint64_t> marks = kWide ? LineEndsWide(d, all.size()) : MarkLineEnds(d, all.size());
   size_t pos = 0;
   // After "[End]" every line is skipped, so the rest of the file is not read.
   while (pos < all.size() && section_ != Section::kEnd) {
+    if (kWide && statement_.empty()) {
+      if (int rc = LinesWide(d, all.size(), marks.data(), pos); rc != kLcrOk) return rc;
+      if (pos >= all.size()) break;
+    }
     // The common line, one statement on a line of its own that is not a
     // comment or header, is handled where it lies: its first ';' is followed
     // by nothing but line space up to a line end within the piece's limit.
-    if (statement_.empty() && d[pos] != '#' && d[pos] != '[') {
-      const size_t semi = NextMark(marks, pos);
+    if (!kWide && statement_.empty() && d[pos] != '#' && d[pos] != '[') {
+      size_t word = pos / 64;
+      uint64_t bits = marks[word] & (~0ull << (pos % 64));
+      while (bits == 0) bits = marks[++word];
+      const size_t semi = word * 64 + static_cast<size_t>(std::countr_zero(bits));
       if (d[semi] == ';' && semi < all.size()) {
-        const size_t lf = NextMark(marks, semi + 1);
+        bits &= bits - 1;  // the mark after it, at the latest the one at the end
+        while (bits == 0) bits = marks[++word];
+        const size_t lf = word * 64 + static_cast<size_t>(std::countr_zero(bits));
         if (lf < all.size() && d[lf] == '\n' && lf - pos < kLineChunk) {
           size_t q = semi + 1;
           while (q < lf && (kClass[d[q]] & kLineSpace)) ++q;
@@ -453,6 +463,99 @@ int Compiler::Compile(const std::string& path) {
   table_.resize(kTreeOffset + kNodeBytes * nodes_);
   return kLcrOk;
 }
+
+#if defined(__x86_64__)
+// The common lines as the loop in Compile takes them, 64 bytes at a time; it
+// returns at the first line that the piece-by-piece reading must take, or at
+// an error.
+LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, const uint64_t* line_ends, size_t& pos) {
+  const __m512i semi = _mm512_set1_epi8(';');
+  const __m512i zero = _mm512_set1_epi8('0');
+  const __m512i ten = _mm512_set1_epi8(10);
+  const __m512i space = _mm512_set1_epi8(' ');
+  const __m512i tab = _mm512_set1_epi8('\t');
+  const __m512i cr = _mm512_set1_epi8('\r');
+  // Each line's end comes from the bitmap, so the next line does not wait for
+  // this one to be scanned.
+  size_t word = pos / 64;
+  uint64_t ends = line_ends[word] & (~0ull << (pos % 64));
+  while (pos < size) {
+    if (d[pos] == '#' || d[pos] == '[') return kLcrOk;
+    while (ends == 0) ends = line_ends[++word];
+    const size_t q = word * 64 + static_cast<size_t>(std::countr_zero(ends));
+    ends &= ends - 1;
+    if (q >= size || q - pos >= kLineChunk) return kLcrOk;
+    const size_t start = pos;
+    const bool short_line = q - start < 64;
+    size_t s = 0;
+    __m512i x = _mm512_setzero_si512();
+    if (short_line) {
+      x = _mm512_loadu_si512(d + start);
+      const uint64_t line = (1ull << (q - start)) - 1;
+      const uint64_t semis = _mm512_cmpeq_epi8_mask(x, semi) & line;
+      if (semis == 0) return kLcrOk;
+      const uint64_t after = line & ~((semis & (0 - semis)) * 2 - 1);  // behind the first ';'
+      const uint64_t space_after =
+          _mm512_cmpeq_epi8_mask(x, space) | _mm512_cmpeq_epi8_mask(x, tab) | _mm512_cmpeq_epi8_mask(x, cr);
+      if (after & ~space_after) return kLcrOk;
+      s = start + static_cast<size_t>(std::countr_zero(semis));
+    } else {
+      const void* first = std::memchr(d + start, ';', q - start);
+      if (!first) return kLcrOk;
+      s = static_cast<size_t>(static_cast<const unsigned char*>(first) - d);
+      for (size_t k = s + 1; k < q; ++k) {
+        if (!(kClass[d[k]] & kLineSpace)) return kLcrOk;
+      }
+    }
+    ++line_;
+    stmt_ = std::string_view(reinterpret_cast<const char*>(d) + pos, s + 1 - pos);
+    pos = q + 1;
+    // The two short statements that make up most of the rest, taken from the
+    // masks of their one block where they hold nothing unusual: an [Area]
+    // number of up to 20 digits, one character, blanks and an area of one or
+    // two digits up to 64; a [Provider] slot below 240 of up to three digits
+    // that is free, blanks and a predial of up to ten digits. Anything else
+    // goes to the statement's handler, which gives the same result.
+    if (short_line && (section_ == Section::kArea || section_ == Section::kProvider)) {
+      const uint64_t digits = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, zero), ten);
+      const uint64_t blanks = _mm512_cmpeq_epi8_mask(x, space) | _mm512_cmpeq_epi8_mask(x, tab);
+      const size_t length = stmt_.size();  // within the block, up to its ';'
+      const size_t run = static_cast<size_t>(std::countr_one(digits));
+      if (section_ == Section::kArea && run >= 1 && run <= kMaxAreaDigits) {
+        size_t p = run + 1;
+        p += static_cast<size_t>(std::countr_one(blanks >> p));
+        const size_t n = static_cast<size_t>(std::countr_one(digits >> p));
+        const unsigned c0 = d[start + p] - 0u - '0';
+        const unsigned c1 = d[start + p + 1] - 0u - '0';
+        const uint32_t area = n == 1 ? c0 : c0 * 10 + c1;
+        if ((n == 1 || n == 2) && p + n < length && area <= kAreas) {
+          if (int rc = AddNumber(stmt_.substr(0, run), area); rc != kLcrOk) return rc;
+          continue;
+        }
+      } else if (section_ == Section::kProvider && run >= 1 && run <= 3) {
+        const unsigned c0 = d[start] - 0u - '0';
+        const unsigned c1 = d[start + 1] - 0u - '0';
+        const unsigned c2 = d[start + 2] - 0u - '0';
+        const uint32_t slot = run == 1 ? c0 : run == 2 ? c0 * 10 + c1 : c0 * 100 + c1 * 10 + c2;
+        size_t p = run;
+        p += static_cast<size_t>(std::countr_one(blanks >> p));
+        const size_t n = static_cast<size_t>(std::countr_one(digits >> p));
+        if (slot < kProviderSlots && !provider_used_[slot] && n <= kSlotDigits && p + n < length) {
+          provider_used_[slot] = true;
+          const __m128i predial = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + start + p));
+          _mm_mask_storeu_epi8(&table_[kProviderOffset + slot * kSlotBytes], static_cast<__mmask16>((1u << n) - 1),
+                               predial);
+          continue;
+        }
+      }
+    }
+    if (int rc = Dispatch(); rc != kLcrOk) return rc;
+  }
+  return kLcrOk;
+}
+#else
+int Compiler::LinesWide(const unsigned char*, size_t, const uint64_t*, size_t&) { return kLcrOk; }
+#endif
 
 int Compiler::HandleLine(std::string_view line) {
   if (section_ == Section::kEnd) return kLcrOk;
@@ -569,14 +672,31 @@ int Compiler::Area(size_t& pos) {
     Message("ERROR %s,%d: [Area] Area value=%d illegal\n", file_.c_str(), line_, static_cast<int>(area));
     return kLcrSyntax;
   }
+  return AddNumber(number, area);
+}
+
+// Adds a number of at most 20 digits with its area (at most 64) to the tree.
+int Compiler::AddNumber(std::string_view number, uint32_t area) {
   uint8_t* const tree = table_.data() + kTreeOffset;
   if (nodes_ == 0) {
     tree[0] = kNoArea;
     nodes_ = 1;
   }
-  uint8_t* node = tree;
-  for (char digit : number) {
-    const int d = digit - '0';
+  // The number lies in a padded buffer, so whole words of it can be read.
+  const auto* digits = reinterpret_cast<const unsigned char*>(number.data());
+  const auto* last = reinterpret_cast<const unsigned char*>(last_number_.data());
+  const size_t shorter = std::min(number.size(), last_length_);
+  size_t common = 0;
+  for (uint64_t diff; common < shorter; common += 8) {
+    if ((diff = Load64(digits + common) ^ Load64(last + common)) != 0) {
+      common += static_cast<size_t>(std::countr_zero(diff)) >> 3;
+      break;
+    }
+  }
+  common = std::min(common, shorter);
+  uint8_t* node = tree + kNodeBytes * last_path_[common];  // the root for common == 0
+  for (size_t k = common; k < number.size(); ++k) {
+    const int d = number[k] - '0';
     size_t child = ChildOf(node, d);
     if (child == 0) {
       if (nodes_ >= kMaxNodes) {
@@ -588,7 +708,10 @@ int Compiler::Area(size_t& pos) {
       tree[kNodeBytes * child] = kNoArea;
     }
     node = tree + kNodeBytes * child;
+    last_path_[k + 1] = static_cast<uint16_t>(child);
   }
+  std::memcpy(last_number_.data(), number.data(), kMaxAreaDigits + 4);  // the digits and some after
+  last_length_ = number.size();
   if (node[0] == kNoArea) {
     node[0] = static_cast<uint8_t>(area);
   } else if (node[0] == area) {
@@ -751,6 +874,7 @@ void Compiler::Version(size_t& pos) {
 int Compiler::CheckProviders() {
   // Most nodes share a few areas: each row is checked once, and only a row
   // that fails is looked at again, node by node, for the message.
+  if (nodes_ == 0) return kLcrOk;  // no row is looked at
   std::array<uint8_t, 256> missing{};
   for (size_t v = 0; v < kProviderSlots; ++v) missing[v] = provider_used_[v] ? 0 : 1;
   const uint8_t* const time = &table_[kTimeOffset];
@@ -784,8 +908,8 @@ int Compiler::CheckProviders() {
 void Compiler::Keep(LcrCompileOutput* output) {
   if (!output) return;
   output->table = std::move(table_);
-  output->device_names = device_names_;
-  output->version = version_;
+  output->device_names = std::move(device_names_);
+  output->version = std::move(version_);
   output->node_count = nodes_;
 }
 
