@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdarg>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "configdata/lcr_compiler_testing.h"
 #include "configdata/lcr_dat_writer.h"
 
 #if defined(__x86_64__)
@@ -161,7 +163,8 @@ LCR_WIDE bool TimeRowWide(const unsigned char* d, size_t pos, uint8_t* row) {
 LCR_WIDE std::vector<uint64_t> LineEndsWide(const unsigned char* d, size_t size) {
   std::vector<uint64_t> ends(size / 64 + 2);
   const __m512i lf = _mm512_set1_epi8('\n');
-  for (size_t b = 0; b <= size / 64; ++b) ends[b] = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(d + 64 * b), lf);
+  for (size_t b = 0; b <= size / 64; ++b)
+    ends[b] = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(d + 64 * b), lf);
   return ends;
 }
 
@@ -180,11 +183,15 @@ LCR_WIDE bool RowKnownWide(const uint8_t* missing, const uint8_t* row) {
   return _mm512_mask_test_epi8_mask(kRowLanes, found, found) == 0;
 }
 
-const bool kWide = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-                   __builtin_cpu_supports("avx512vbmi") &&
-                   __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
+bool HaveWide() {
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+         __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+         __builtin_cpu_supports("bmi2");
+}
 #else
-constexpr bool kWide = false;
+bool HaveWide() {
+  return false;
+}
 bool TimeRowWide(const unsigned char*, size_t, uint8_t*) {
   return false;
 }
@@ -221,6 +228,9 @@ std::vector<uint64_t> MarkLineEnds(const unsigned char* d, size_t size) {
   return marks;
 }
 
+// Whether compiles use the 64-byte paths; tests turn them off to run the
+// portable ones.
+std::atomic<bool> g_wide{HaveWide()};
 
 enum class Section { kIgnore, kProvider, kArea, kTime, kVersion, kName, kRestriction, kFlagsTimer, kEnd };
 
@@ -273,6 +283,7 @@ class Compiler {
   std::string Token(size_t& pos, size_t max_chars);
 
   std::ostream& messages_;
+  const bool wide_ = g_wide.load(std::memory_order_relaxed);
   std::string file_;
   int line_ = 0;
   Section section_ = Section::kIgnore;
@@ -413,18 +424,18 @@ int Compiler::Compile(const std::string& path) {
   // line; a last piece without a line end is not used.
   const std::string_view all(text.data(), text.size);
   const auto* d = reinterpret_cast<const unsigned char*>(all.data());
-  const std::vector<uint64_t> marks = kWide ? LineEndsWide(d, all.size()) : MarkLineEnds(d, all.size());
+  const std::vector<uint64_t> marks = wide_ ? LineEndsWide(d, all.size()) : MarkLineEnds(d, all.size());
   size_t pos = 0;
   // After "[End]" every line is skipped, so the rest of the file is not read.
   while (pos < all.size() && section_ != Section::kEnd) {
-    if (kWide && statement_.empty()) {
+    if (wide_ && statement_.empty()) {
       if (int rc = LinesWide(d, all.size(), marks.data(), pos); rc != kLcrOk) return rc;
       if (pos >= all.size()) break;
     }
     // The common line, one statement on a line of its own that is not a
     // comment or header, is handled where it lies: its first ';' is followed
     // by nothing but line space up to a line end within the piece's limit.
-    if (!kWide && statement_.empty() && d[pos] != '#' && d[pos] != '[') {
+    if (!wide_ && statement_.empty() && d[pos] != '#' && d[pos] != '[') {
       size_t word = pos / 64;
       uint64_t bits = marks[word] & (~0ull << (pos % 64));
       while (bits == 0) bits = marks[++word];
@@ -468,7 +479,8 @@ int Compiler::Compile(const std::string& path) {
 // The common lines as the loop in Compile takes them, 64 bytes at a time; it
 // returns at the first line that the piece-by-piece reading must take, or at
 // an error.
-LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, const uint64_t* line_ends, size_t& pos) {
+LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, const uint64_t* line_ends,
+                                 size_t& pos) {
   const __m512i semi = _mm512_set1_epi8(';');
   const __m512i zero = _mm512_set1_epi8('0');
   const __m512i ten = _mm512_set1_epi8(10);
@@ -543,8 +555,8 @@ LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, const uint
         if (slot < kProviderSlots && !provider_used_[slot] && n <= kSlotDigits && p + n < length) {
           provider_used_[slot] = true;
           const __m128i predial = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + start + p));
-          _mm_mask_storeu_epi8(&table_[kProviderOffset + slot * kSlotBytes], static_cast<__mmask16>((1u << n) - 1),
-                               predial);
+          _mm_mask_storeu_epi8(&table_[kProviderOffset + slot * kSlotBytes],
+                               static_cast<__mmask16>((1u << n) - 1), predial);
           continue;
         }
       }
@@ -554,7 +566,9 @@ LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, const uint
   return kLcrOk;
 }
 #else
-int Compiler::LinesWide(const unsigned char*, size_t, const uint64_t*, size_t&) { return kLcrOk; }
+int Compiler::LinesWide(const unsigned char*, size_t, const uint64_t*, size_t&) {
+  return kLcrOk;
+}
 #endif
 
 int Compiler::HandleLine(std::string_view line) {
@@ -778,7 +792,7 @@ int Compiler::Time(size_t& pos) {
     return kLcrSyntax;
   }
   uint8_t* const row = &table_[kTimeOffset + area * kTimeValues];
-  if (!kWide || !TimeRowWide(reinterpret_cast<const unsigned char*>(stmt_.data()), pos, row)) {
+  if (!wide_ || !TimeRowWide(reinterpret_cast<const unsigned char*>(stmt_.data()), pos, row)) {
     if (int rc = TimeScalar(pos, row); rc != kLcrOk) return rc;
   }
   time_used_[area] = true;
@@ -881,7 +895,7 @@ int Compiler::CheckProviders() {
   std::array<bool, kAreas> row_ok{};
   for (size_t a = 0; a < kAreas; ++a) {
     if (!time_used_[a]) continue;  // such a row is never looked at
-    if (kWide) {
+    if (wide_) {
       row_ok[a] = RowKnownWide(missing.data(), time + a * kTimeValues);
       continue;
     }
@@ -951,6 +965,10 @@ int Compiler::Write(LcrCompileOutput* output) {
 }
 
 }  // namespace
+
+bool LcrCompilerSetWide(bool on) {
+  return g_wide.exchange(on && HaveWide());
+}
 
 uint32_t LcrStartAddress(const std::string& device_name) {
   return device_name == "Vrenn!Y-V" ? 0x90000 : 0xF0000;

@@ -1,6 +1,7 @@
 // The compiler against the plain line parser it replaced: for generated,
 // spread, damaged and mutated inputs both must give the same result code, the
-// same messages and the same table, byte for byte.
+// same messages and the same table, byte for byte; the compiler's 64-byte
+// paths and its portable ones alike.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "configdata/lcr_compiler.h"
+#include "configdata/lcr_compiler_testing.h"
 #include "testsupport/lcr_compiler_reference.h"
 #include "testsupport/temp_home.h"
 
@@ -31,16 +33,13 @@ Result Run(Fn compile, const std::string& path) {
   return r;
 }
 
-// Compiles `text` with both and reports the first difference.
-::testing::AssertionResult SameResult(const std::string& text) {
-  const fs::path path = fs::path(getenv("HOME")) / "diff.lcr";
-  testsupport::WriteFileBytes(path, text);
-  const Result now = Run(LcrCompileTable, path.string());
-  const Result ref = Run(lcr_reference::ReferenceLcrCompileTable, path.string());
+::testing::AssertionResult SameAs(const Result& now, const Result& ref, const std::string& text,
+                                  const char* path) {
   auto fail = [&](const char* what) {
-    return ::testing::AssertionFailure() << what << " differs for input (" << text.size() << " bytes):\n"
-                                         << text.substr(0, 2000) << "\nnow: rc " << now.rc << " "
-                                         << now.messages << "\nref: rc " << ref.rc << " " << ref.messages;
+    return ::testing::AssertionFailure()
+           << what << " differs on the " << path << " path for input (" << text.size() << " bytes):\n"
+           << text.substr(0, 2000) << "\nnow: rc " << now.rc << " " << now.messages << "\nref: rc " << ref.rc
+           << " " << ref.messages;
   };
   if (now.rc != ref.rc) return fail("result");
   if (now.messages != ref.messages) return fail("messages");
@@ -49,6 +48,19 @@ Result Run(Fn compile, const std::string& path) {
   if (now.out.version != ref.out.version) return fail("version");
   if (now.out.node_count != ref.out.node_count) return fail("node count");
   return ::testing::AssertionSuccess();
+}
+
+// Compiles `text` with the compiler, on both its paths, and with the line
+// parser, and reports the first difference.
+::testing::AssertionResult SameResult(const std::string& text) {
+  const fs::path path = fs::path(getenv("HOME")) / "diff.lcr";
+  testsupport::WriteFileBytes(path, text);
+  const Result ref = Run(lcr_reference::ReferenceLcrCompileTable, path.string());
+  const bool wide = LcrCompilerSetWide(false);
+  const Result portable = Run(LcrCompileTable, path.string());
+  LcrCompilerSetWide(wide);
+  if (auto same = SameAs(portable, ref, text, "portable"); !same) return same;
+  return SameAs(Run(LcrCompileTable, path.string()), ref, text, wide ? "64-byte" : "portable");
 }
 
 class Generator {
