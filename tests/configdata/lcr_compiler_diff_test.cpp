@@ -18,36 +18,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int rc = 0;
-  std::string messages;
-  LcrCompileOutput out;
-};
+using lcr_reference::CompileResult;
+using lcr_reference::RunCompile;
 
-template <typename Fn>
-Result Run(Fn compile, const std::string& path) {
-  Result r;
-  std::ostringstream messages;
-  r.rc = compile(path, messages, &r.out);
-  r.messages = messages.str();
-  return r;
-}
-
-::testing::AssertionResult SameAs(const Result& now, const Result& ref, const std::string& text,
+::testing::AssertionResult SameAs(const CompileResult& now, const CompileResult& ref, const std::string& text,
                                   const char* path) {
-  auto fail = [&](const char* what) {
-    return ::testing::AssertionFailure()
-           << what << " differs on the " << path << " path for input (" << text.size() << " bytes):\n"
-           << text.substr(0, 2000) << "\nnow: rc " << now.rc << " " << now.messages << "\nref: rc " << ref.rc
-           << " " << ref.messages;
-  };
-  if (now.rc != ref.rc) return fail("result");
-  if (now.messages != ref.messages) return fail("messages");
-  if (now.out.table != ref.out.table) return fail("table");
-  if (now.out.device_names != ref.out.device_names) return fail("device names");
-  if (now.out.version != ref.out.version) return fail("version");
-  if (now.out.node_count != ref.out.node_count) return fail("node count");
-  return ::testing::AssertionSuccess();
+  const char* what = lcr_reference::FirstDifference(now, ref);
+  if (!what) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << what << " differs on the " << path << " path for input (" << text.size() << " bytes):\n"
+         << text.substr(0, 2000) << "\nnow: rc " << now.rc << " " << now.messages << "\nref: rc " << ref.rc
+         << " " << ref.messages;
 }
 
 // Compiles `text` with the compiler, on both its paths, and with the line
@@ -55,12 +36,12 @@ Result Run(Fn compile, const std::string& path) {
 ::testing::AssertionResult SameResult(const std::string& text) {
   const fs::path path = fs::path(getenv("HOME")) / "diff.lcr";
   testsupport::WriteFileBytes(path, text);
-  const Result ref = Run(lcr_reference::ReferenceLcrCompileTable, path.string());
+  const CompileResult ref = RunCompile(lcr_reference::ReferenceLcrCompileTable, path.string());
   const bool wide = LcrCompilerSetWide(false);
-  const Result portable = Run(LcrCompileTable, path.string());
+  const CompileResult portable = RunCompile(LcrCompileTable, path.string());
   LcrCompilerSetWide(wide);
   if (auto same = SameAs(portable, ref, text, "portable"); !same) return same;
-  return SameAs(Run(LcrCompileTable, path.string()), ref, text, wide ? "64-byte" : "portable");
+  return SameAs(RunCompile(LcrCompileTable, path.string()), ref, text, wide ? "64-byte" : "portable");
 }
 
 class Generator {

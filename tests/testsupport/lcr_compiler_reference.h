@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -588,6 +589,33 @@ inline int ReferenceLcrCompileTable(const std::string& path, std::ostream& messa
   const int rc = compiler.Compile(path);
   if (rc == kLcrOk) compiler.Keep(output);
   return rc;
+}
+
+// One compile's result code, messages and output, for comparing compilers.
+struct CompileResult {
+  int rc = 0;
+  std::string messages;
+  LcrCompileOutput out;
+};
+
+template <typename Fn>
+CompileResult RunCompile(Fn compile, const std::string& path) {
+  CompileResult r;
+  std::ostringstream messages;
+  r.rc = compile(path, messages, &r.out);
+  r.messages = messages.str();
+  return r;
+}
+
+// What differs first between two results, or null when nothing does.
+inline const char* FirstDifference(const CompileResult& a, const CompileResult& b) {
+  if (a.rc != b.rc) return "result";
+  if (a.messages != b.messages) return "messages";
+  if (a.out.table != b.out.table) return "table";
+  if (a.out.device_names != b.out.device_names) return "device names";
+  if (a.out.version != b.out.version) return "version";
+  if (a.out.node_count != b.out.node_count) return "node count";
+  return nullptr;
 }
 
 }  // namespace lcr_reference
