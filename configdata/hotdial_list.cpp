@@ -12,6 +12,7 @@
 #include "configdata/fixed_text.h"
 #include "configdata/number_filter.h"
 #include "platform/atomic_file.h"
+#include "platform/profile_file.h"
 #include "platform/profile_store.h"
 
 namespace {
@@ -233,12 +234,15 @@ bool CHotDialList::VanityToDigits(std::string_view text, std::string& digits) {
 }
 
 int CHotDialList::SaveToProfile(CProfileStore& profile) const {
+  // The hundred entries go into the profile file in one write.
+  platform::ProfileFileBatch batch;
   int sum = 0;
   for (int i = 0; i < kEntries; ++i) {
     char key[16];
     std::snprintf(key, sizeof(key), "Kurzwahl%02d", i);
     sum += profile.SetString(m_pszSection, key, GetNumber(i) + "\t" + m_strName[i] + "\t" + GetVanity(i));
   }
+  if (!batch.Commit() && sum == 0) sum = -1;
   return sum;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "configdata/settings.h"
+#include "platform/profile_file.h"
 #include "platform/profile_store.h"
 
 bool CSettings::LoadFromProfile() {
@@ -30,6 +31,8 @@ bool CSettings::SaveToProfile() {
   if (m_bModified == 0 || m_pProfile == nullptr) return true;
   m_pProfile = GetProfile();
   CProfileStore* profile = m_pProfile;
+  // Every part's values go into the profile file in one write.
+  platform::ProfileFileBatch batch;
   bool ok = m_General.SaveProfile(profile);
   if (IsWritableConfiguration(m_Files.m_strConfiguration)) {
     ok = m_Files.SaveProfile(profile) && ok;
@@ -60,5 +63,5 @@ bool CSettings::SaveToProfile() {
     ok = profile->SetInt(m_Charges.m_pszSection, key, m_Charges.m_nChargeDuration[i]) == 0 && ok;
   }
   ok = m_Charges.SaveProfile(profile) && ok;
-  return ok;
+  return batch.Commit() && ok;
 }

@@ -133,37 +133,46 @@ void AnschlussBezeichnung::Store() {
 
 // ---- AnschlussMsnEingang -----------------------------------------------
 
-AnschlussMsnEingang::AnschlussMsnEingang(QWidget* parent, int port)
-    : CPortSubDialog(parent, kTemplateId, port) {
-  PlaceTitles(Heading(QStringLiteral("Carrex-ISDN Rufnummern kommend")),
-              QStringLiteral("Carrex-ISDN Rufnummern kommend"));
+void PlaceMsnBoxes(QWidget* parent, MsnBoxes& boxes, int first_id, int first_line) {
   for (int k = 0; k < 10; ++k) {
-    shell::KCheckButton& b = Box(k);
-    b.setParent(this);
-    b.SetDlgCtrlID(kFirstBoxId + k);
+    shell::KCheckButton& b = boxes[static_cast<std::size_t>(k)];
+    b.setParent(parent);
+    b.SetDlgCtrlID(first_id + k);
     b.SetColourIndex(4);
-    b.MoveWindow(gLayout.m_rcLine[static_cast<std::size_t>(k)]);
-    QObject::connect(&b, &QAbstractButton::clicked, this, [this] { NoteChange(); });
+    b.MoveWindow(gLayout.m_rcLine[static_cast<std::size_t>(first_line + k)]);
   }
 }
 
-void AnschlussMsnEingang::Load() {
+int LoadMsnBoxes(MsnBoxes& boxes, std::array<unsigned char, 10>& marks, int port) {
   int shown = 0;
   ReadMsnTable([&](const CMsnTable& table) {
     bool above_highest = true;
     for (int k = 9; k >= 0; --k) {
       const std::string text = table.GetMsn(k);
       if (!text.empty()) above_highest = false;
-      shell::KCheckButton& b = Box(k);
-      m_RowMark[static_cast<std::size_t>(k)] = above_highest ? 255 : 1;
+      shell::KCheckButton& b = boxes[static_cast<std::size_t>(k)];
+      marks[static_cast<std::size_t>(k)] = above_highest ? 255 : 1;
       b.setVisible(!above_highest);
       if (above_highest) continue;
       ++shown;
       b.setText(QString::fromStdString(text));
-      b.setChecked(table.IsRinging(m_nPort, k));
+      b.setChecked(table.IsRinging(port, k));
     }
   });
-  m_nPanelRows = std::max(2, shown + 2);
+  return shown;
+}
+
+AnschlussMsnEingang::AnschlussMsnEingang(QWidget* parent, int port)
+    : CPortSubDialog(parent, kTemplateId, port) {
+  PlaceTitles(Heading(QStringLiteral("Carrex-ISDN Rufnummern kommend")),
+              QStringLiteral("Carrex-ISDN Rufnummern kommend"));
+  PlaceMsnBoxes(this, m_Box, kFirstBoxId, 0);
+  for (shell::KCheckButton& b : m_Box)
+    QObject::connect(&b, &QAbstractButton::clicked, this, [this] { NoteChange(); });
+}
+
+void AnschlussMsnEingang::Load() {
+  m_nPanelRows = std::max(2, LoadMsnBoxes(m_Box, m_RowMark, m_nPort) + 2);
 }
 
 void AnschlussMsnEingang::Store() {

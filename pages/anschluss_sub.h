@@ -74,6 +74,15 @@ class AnschlussBezeichnung : public CPortSubDialog {
   shell::KEdit m_Name;
 };
 
+// The incoming-MSN boxes, one a row, of the port page and the wizard's fax
+// step. Placing gives the boxes ids from `first_id` on lines from
+// `first_line` on; loading fills them from the document's MSN table: rows
+// above the highest MSN set are hidden (mark 255), the others show their MSN,
+// ticked where it rings `port` (mark 1). Returns the rows shown.
+using MsnBoxes = std::array<shell::KCheckButton, 10>;
+void PlaceMsnBoxes(QWidget* parent, MsnBoxes& boxes, int first_id, int first_line);
+int LoadMsnBoxes(MsnBoxes& boxes, std::array<unsigned char, 10>& marks, int port);
+
 class AnschlussMsnEingang : public CPortSubDialog {
  public:
   static constexpr int kTemplateId = 200;
@@ -88,7 +97,7 @@ class AnschlussMsnEingang : public CPortSubDialog {
   void paintEvent(QPaintEvent* e) override;
 
  private:
-  std::array<shell::KCheckButton, 10> m_Box;
+  MsnBoxes m_Box;
   std::array<unsigned char, 10> m_RowMark{};
 };
 

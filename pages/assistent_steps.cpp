@@ -239,13 +239,7 @@ AssistentFax::AssistentFax(QWidget* parent, int port)
   m_Question.SetWindowText(
       QStringLiteral("Welche Rufnummer(n) sollen für den Fax Empfang verwendet werden?"));
   m_Question.MoveWindow(TextRows(0, 1).adjusted(2, 2, 0, 2));
-  for (int k = 0; k < 10; ++k) {
-    shell::KCheckButton& b = Box(k);
-    b.setParent(this);
-    b.SetDlgCtrlID(kFirstBoxId + k);
-    b.SetColourIndex(4);
-    b.MoveWindow(gLayout.m_rcLine[static_cast<std::size_t>(k + 1)]);
-  }
+  PlaceMsnBoxes(this, m_Box, kFirstBoxId, 1);
 }
 
 void AssistentFax::OnShowWindow(bool show) {
@@ -256,21 +250,7 @@ void AssistentFax::OnShowWindow(bool show) {
 }
 
 void AssistentFax::Load() {
-  int shown = 0;
-  ReadMsnTable([&](const CMsnTable& table) {
-    bool above_highest = true;
-    for (int k = 9; k >= 0; --k) {
-      const std::string text = table.GetMsn(k);
-      if (!text.empty()) above_highest = false;
-      m_RowMark[static_cast<std::size_t>(k)] = above_highest ? 255 : 1;
-      shell::KCheckButton& b = Box(k);
-      b.setVisible(!above_highest);
-      if (above_highest) continue;
-      ++shown;
-      b.setText(QString::fromStdString(text));
-      b.setChecked(table.IsRinging(m_nPort, k));
-    }
-  });
+  const int shown = LoadMsnBoxes(m_Box, m_RowMark, m_nPort);
   m_nPanelRows = shown + 3;
   m_nPanelBottom = kPanelTop + m_nPanelRows * kRowStep;
   m_Lines = {kPanelTop + kRowStep};

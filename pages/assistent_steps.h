@@ -120,7 +120,7 @@ class AssistentFax : public AssistentStep {
   void Store();
 
   int m_nPort;
-  std::array<shell::KCheckButton, 10> m_Box;
+  MsnBoxes m_Box;
   std::array<unsigned char, 10> m_RowMark{};
   LinesStatic m_Question;
 };

@@ -15,6 +15,7 @@
 
 #include "pages/document_access.h"
 #include "pages/list_sort.h"
+#include "pages/page_base.h"
 #include "resources/resources.h"
 #include "shell/design.h"
 #include "shell/dlg_meldung.h"
@@ -77,10 +78,7 @@ bool DlgAnruferliste::OnInitDialog() {
   SetUpReportList(m_List, heads, {kColumnWidths[0], kColumnWidths[1], kColumnWidths[2]},
                   [this](int c) { OnHeaderClick(c); });
   m_List.setMouseTracking(true);
-  m_Heading.SetWindowText("Leistungsmerkmale / Weitere / Anruferliste");
-  m_Heading.SetBold(true);
-  m_Heading.SetTransparent(true);
-  m_Heading.MoveWindow(gLayout.m_rcTitle);
+  PlaceStatic(m_Heading, "Leistungsmerkmale / Weitere / Anruferliste", gLayout.m_rcTitle, true);
   PlaceListInPanel(m_List, gLayout.m_rcLine[0].top() - 16, 392);
   FillList();
   m_bInitialised = true;

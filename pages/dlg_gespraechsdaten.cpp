@@ -13,6 +13,7 @@
 
 #include "pages/dlg_verbindungsdaten.h"
 #include "pages/list_sort.h"
+#include "pages/page_base.h"
 #include "resources/resources.h"
 #include "shell/design.h"
 #include "shell/dlg_meldung.h"
@@ -59,13 +60,6 @@ const CSystemInfo& SystemInfo() {
   if (gpSystemInfo != nullptr) return *gpSystemInfo;
   static const CSystemInfo fallback;
   return fallback;
-}
-
-void Place(shell::KStatic& s, const QString& text, const QRect& r, bool bold) {
-  s.SetWindowText(text);
-  s.SetBold(bold);
-  s.SetTransparent(true);
-  s.MoveWindow(r);
 }
 
 }  // namespace
@@ -121,9 +115,9 @@ bool DlgStatistik::OnInitDialog() {
   SetUpReportList(
       m_List, {month_year, QString("%1 %2").arg(as).arg(1), QString("%1 %2").arg(as).arg(2), "Summe"},
       {fm.horizontalAdvance(month_year) + 12, units, units, fm.horizontalAdvance("Summe") + 12 + 12}, {});
-  Place(m_Heading, "Leistungsmerkmale / Weitere / Gesprächsdaten / Summenauswertung", gLayout.m_rcTitle,
-        false);
-  Place(m_SubHeading, "Summenauswertung", gLayout.m_rcSubtitle, true);
+  PlaceStatic(m_Heading, "Leistungsmerkmale / Weitere / Gesprächsdaten / Summenauswertung", gLayout.m_rcTitle,
+              false);
+  PlaceStatic(m_SubHeading, "Summenauswertung", gLayout.m_rcSubtitle, true);
   FillList();
   PlaceListInPanel(m_List, gLayout.m_rcLine[0].top(), 13 * 15 + 30);
   return true;
@@ -219,10 +213,10 @@ bool DlgGespraechsdaten::OnInitDialog() {
     const size_t k = static_cast<size_t>(i);
     m_Links[k].Create(QString::fromUtf8(kLinks[i]), gLayout.m_rcLabel[k + 1], this, kFirstLink + k,
                       20202 + i);
-    Place(*m_Values[k], i == 0 ? QString("Summen") : QString(), gLayout.m_rcValue[k + 1], false);
+    PlaceStatic(*m_Values[k], i == 0 ? QString("Summen") : QString(), gLayout.m_rcValue[k + 1], false);
   }
-  Place(m_Heading, "Leistungsmerkmale / Weitere / Gesprächsdaten", gLayout.m_rcTitle, true);
-  Place(m_SubHeading, "Gesprächsdaten", gLayout.m_rcSubtitle, true);
+  PlaceStatic(m_Heading, "Leistungsmerkmale / Weitere / Gesprächsdaten", gLayout.m_rcTitle, true);
+  PlaceStatic(m_SubHeading, "Gesprächsdaten", gLayout.m_rcSubtitle, true);
   return true;
 }
 

@@ -97,25 +97,16 @@ DlgOptionenKurzwahl::DlgOptionenKurzwahl(DlgKurzwahlen* parent)
 }
 
 bool DlgOptionenKurzwahl::OnInitDialog() {
-  m_Heading.SetWindowText("Leistungsmerkmale / Weitere / Kurzwahl / Optionen");
-  m_Heading.SetBold(true);
-  m_Heading.SetTransparent(true);
-  m_Heading.MoveWindow(gLayout.m_rcTitle);
-  const auto place_static = [](shell::KStatic& s, const char* text, const QRect& r) {
-    s.SetWindowText(QString::fromUtf8(text));
-    s.SetBold(true);
-    s.SetTransparent(true);
-    s.MoveWindow(r);
-  };
+  PlaceStatic(m_Heading, "Leistungsmerkmale / Weitere / Kurzwahl / Optionen", gLayout.m_rcTitle, true);
   const auto place_radio = [](shell::KCheckButton& r, const char* text, const QRect& rect) {
     SetUpRadio(r, QString::fromUtf8(text), 0, rect);
   };
-  place_static(m_Print, "Drucken", gLayout.m_rcLine[0]);
+  PlaceStatic(m_Print, "Drucken", gLayout.m_rcLine[0], true);
   place_radio(m_RadioPrint, "Kurzwahl-Liste drucken", gLayout.m_rcLine[1]);
-  place_static(m_ImportExport, "Import - Export", gLayout.m_rcLine[3]);
+  PlaceStatic(m_ImportExport, "Import - Export", gLayout.m_rcLine[3], true);
   place_radio(m_RadioExport, "Kurzwahl-Liste exportieren", gLayout.m_rcLine[4]);
   place_radio(m_RadioImport, "Kurzwahl-Liste importieren", gLayout.m_rcLine[5]);
-  place_static(m_Delete, "Löschen", gLayout.m_rcLine[7]);
+  PlaceStatic(m_Delete, "Löschen", gLayout.m_rcLine[7], true);
   place_radio(m_RadioDelete, "Gesamte Kurzwahl-Liste löschen", gLayout.m_rcLine[8]);
   shell::KCheckButton* radios[] = {&m_RadioPrint, &m_RadioExport, &m_RadioImport, &m_RadioDelete};
   radios[std::clamp(m_nChoice, 0, 3)]->setChecked(true);
@@ -193,10 +184,7 @@ bool DlgKurzwahlen::OnInitDialog() {
   SetUpReportList(m_List, res::String(10011).split('\n'),
                   {kColumnWidths[0], kColumnWidths[1], kColumnWidths[2], kColumnWidths[3]},
                   [this](int c) { OnHeaderClick(c); });
-  m_Heading.SetWindowText("Leistungsmerkmale / Weitere / Kurzwahlen");
-  m_Heading.SetBold(true);
-  m_Heading.SetTransparent(true);
-  m_Heading.MoveWindow(gLayout.m_rcTitle);
+  PlaceStatic(m_Heading, "Leistungsmerkmale / Weitere / Kurzwahlen", gLayout.m_rcTitle, true);
   PlaceListInPanel(m_List, gLayout.m_rcLine[0].top() - 16, 392);
   FillList();
   m_bInitialised = true;

@@ -51,13 +51,6 @@ QString WavePath() {
   return gpSettings != nullptr ? QString::fromStdString(gpSettings->m_Files.m_strWave[0]) : QString();
 }
 
-void PlaceStatic(shell::KStatic& s, const QString& text, const QRect& r, bool bold) {
-  s.SetWindowText(text);
-  s.SetBold(bold);
-  s.SetTransparent(true);
-  s.MoveWindow(r);
-}
-
 }  // namespace
 
 // ---- DlgWartemusik -------------------------------------------------------------

@@ -72,13 +72,6 @@ bool IsBarMessage(unsigned m) {
   return m >= BTN_OK && m <= BTN_LOESCHEN;
 }
 
-void PlaceHeading(shell::KStatic& s, const char* text, const QRect& r, bool bold) {
-  s.SetWindowText(QString::fromUtf8(text));
-  s.SetBold(bold);
-  s.SetTransparent(true);
-  s.MoveWindow(r);
-}
-
 // Larger value first; equal start times by the greater number.
 bool GreaterFirst(int column, const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
   const auto num = [](const QTreeWidgetItem* it, int role) { return it->data(0, role).toLongLong(); };
@@ -140,11 +133,11 @@ DlgOptionenVerbindungsdaten::DlgOptionenVerbindungsdaten(QWidget* parent)
 }
 
 bool DlgOptionenVerbindungsdaten::OnInitDialog() {
-  PlaceHeading(m_Heading, "Leistungsmerkmale / Weitere / Gesprächsdaten / Einzelgesprächsdaten / Optionen",
-               gLayout.m_rcTitle, false);
-  PlaceHeading(m_Print, "Drucken", gLayout.m_rcLine[0], true);
-  PlaceHeading(m_Archive, "Archivieren", gLayout.m_rcLine[3], true);
-  PlaceHeading(m_Delete, "Löschen", gLayout.m_rcLine[6], true);
+  PlaceStatic(m_Heading, "Leistungsmerkmale / Weitere / Gesprächsdaten / Einzelgesprächsdaten / Optionen",
+              gLayout.m_rcTitle, false);
+  PlaceStatic(m_Print, "Drucken", gLayout.m_rcLine[0], true);
+  PlaceStatic(m_Archive, "Archivieren", gLayout.m_rcLine[3], true);
+  PlaceStatic(m_Delete, "Löschen", gLayout.m_rcLine[6], true);
   const auto radio = [](shell::KCheckButton& r, const char* text, const QRect& rect) {
     SetUpRadio(r, QString::fromUtf8(text), 0, rect);
   };
@@ -222,9 +215,9 @@ bool DlgVerbindungsdaten::OnInitDialog() {
                   {kColumnWidths[0], kColumnWidths[1], kColumnWidths[2], kColumnWidths[3], kColumnWidths[4]},
                   [this](int c) { OnHeaderClick(c); });
   m_List.setMouseTracking(true);
-  PlaceHeading(m_Heading, "Leistungsmerkmale / Weitere / Gesprächsdaten / Einzelgesprächsdaten",
-               gLayout.m_rcTitle, false);
-  PlaceHeading(m_SubHeading, "Einzelgesprächsdaten", gLayout.m_rcSubtitle, true);
+  PlaceStatic(m_Heading, "Leistungsmerkmale / Weitere / Gesprächsdaten / Einzelgesprächsdaten",
+              gLayout.m_rcTitle, false);
+  PlaceStatic(m_SubHeading, "Einzelgesprächsdaten", gLayout.m_rcSubtitle, true);
   PlaceListInPanel(m_List, gLayout.m_rcLine[0].top(), 376);
   FillList();
   m_bInitialised = true;
@@ -437,19 +430,19 @@ DlgTarifEinheit::DlgTarifEinheit(QWidget* parent)
 }
 
 bool DlgTarifEinheit::OnInitDialog() {
-  PlaceHeading(m_Heading, "Leistungsmerkmale / Weitere / Gesprächsdaten / Tarifeinheiten-Faktor",
-               gLayout.m_rcTitle, false);
-  PlaceHeading(m_SubHeading, "Tarifeinheiten-Faktor", gLayout.m_rcSubtitle, true);
+  PlaceStatic(m_Heading, "Leistungsmerkmale / Weitere / Gesprächsdaten / Tarifeinheiten-Faktor",
+              gLayout.m_rcTitle, false);
+  PlaceStatic(m_SubHeading, "Tarifeinheiten-Faktor", gLayout.m_rcSubtitle, true);
   const QRect row = gLayout.m_rcLine[0];
   // The label takes its text's width (100 pixels do not hold it here).
   const int label =
       std::max(100, QFontMetrics(m_Label.font()).horizontalAdvance("Tarifeinheiten-Faktor") + 8);
-  PlaceHeading(m_Label, "Tarifeinheiten-Faktor", QRect(row.left(), row.top(), label, row.height()), false);
+  PlaceStatic(m_Label, "Tarifeinheiten-Faktor", QRect(row.left(), row.top(), label, row.height()), false);
   const QRect edit(row.left() + label + 5, row.top(), 50, row.height());
   m_Edit.MoveWindow(edit);
   m_Edit.setAlignment(Qt::AlignRight);
   m_Edit.InitBorder(0);
-  PlaceHeading(m_Unit, "€ je Einheit", QRect(edit.right() + 1 + 5, row.top(), 120, row.height()), false);
+  PlaceStatic(m_Unit, "€ je Einheit", QRect(edit.right() + 1 + 5, row.top(), 120, row.height()), false);
   return true;
 }
 

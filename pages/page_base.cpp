@@ -12,6 +12,7 @@
 
 #include "shell/hover_help.h"
 #include "shell/k_controls.h"
+#include "shell/k_static.h"
 #include "shell/steuerung.h"
 
 namespace pages {
@@ -114,6 +115,13 @@ void SetUpRadio(shell::KCheckButton& radio, const QString& text, int help_id, co
   radio.SetHelpId(help_id);
   radio.setText(text);
   radio.MoveWindow(rect);
+}
+
+void PlaceStatic(shell::KStatic& s, const QString& text, const QRect& r, bool bold) {
+  s.SetWindowText(text);
+  s.SetBold(bold);
+  s.SetTransparent(true);
+  s.MoveWindow(r);
 }
 
 bool OfferToRadios(std::initializer_list<shell::KCheckButton*> radios, const shell::Msg& msg) {

@@ -26,7 +26,8 @@
 
 namespace shell {
 class KCheckButton;
-}
+class KStatic;
+}  // namespace shell
 
 class QAbstractButton;
 class QComboBox;
@@ -99,6 +100,9 @@ class CPage : public shell::CPageDialog {
 // A radio of a choice page at `rect` with its label and hover help, on the
 // page panel's pastel.
 void SetUpRadio(shell::KCheckButton& radio, const QString& text, int help_id, const QRect& rect);
+// A label or heading at `r` with `text`, drawn over the page's own
+// background.
+void PlaceStatic(shell::KStatic& s, const QString& text, const QRect& r, bool bold);
 // Offers mouse input to the radios' hover help; true when one took it.
 bool OfferToRadios(std::initializer_list<shell::KCheckButton*> radios, const shell::Msg& msg);
 

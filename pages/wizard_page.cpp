@@ -1,15 +1,20 @@
 #include "pages/wizard_page.h"
 
 #include "pages/assistent.h"
+#include "pages/page_slots.h"
 #include "shell/shell_ids.h"
 
 namespace pages {
+namespace {
+
+constexpr SlotMaker kMakers[] = {
+    {PAGE_ASSISTENT, &MakePage<Assistent>},
+};
+
+}  // namespace
 
 shell::Eingabe::PageFactory WizardFactory(shell::Eingabe::PageFactory others) {
-  return [others = std::move(others)](int slot, shell::Eingabe& container) -> QWidget* {
-    if (slot == static_cast<int>(PAGE_ASSISTENT - PAGE_FIRST)) return new Assistent(&container);
-    return others ? others(slot, container) : nullptr;
-  };
+  return SlotPageFactory(kMakers, std::move(others));
 }
 
 }  // namespace pages

@@ -4,6 +4,10 @@
 // re-read the file, change it and replace it atomically (atomic_file.h), so a
 // reader sees either the old or the new file, never a torn one, and no update
 // is lost between two writers. Stateless: any thread may call.
+//
+// A ProfileFileBatch turns the updates of its thread into one write per file:
+// a part saving a hundred values then replaces the file once instead of a
+// hundred times.
 #pragma once
 
 #include <sys/types.h>
@@ -35,6 +39,28 @@ class ProfileFile {
   std::string path_;
   mode_t mode_;
   bool force_mode_;
+};
+
+// While an object lives, the updates its thread makes change a copy of each
+// file, which that thread also reads back; the first update of a file takes
+// the file's lock and holds it until Commit, so other writers wait and readers
+// see the old file until then. Commit (or the destructor) writes each changed
+// file once. A batch inside another on the same thread joins the outer one.
+class ProfileFileBatch {
+ public:
+  ProfileFileBatch();
+  ~ProfileFileBatch();
+  ProfileFileBatch(const ProfileFileBatch&) = delete;
+  ProfileFileBatch& operator=(const ProfileFileBatch&) = delete;
+
+  // Writes the changed files and releases their locks; false when a write
+  // failed (those files keep their old content). True for a joined batch.
+  bool Commit();
+
+  struct State;  // the thread's open batch (profile_file.cpp)
+
+ private:
+  State* state_ = nullptr;  // owned by the outermost batch
 };
 
 }  // namespace platform

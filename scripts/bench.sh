@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark, then prints each goal's figure beside its
-# baseline from the same run and the goal (scripts/bench_summary.py).
+# baseline from the same run (for the program's load and save: the sum of the
+# pauses they must make) and the goal (scripts/bench_summary.py).
 # The frame codec is counted in instructions under callgrind.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -6,7 +6,9 @@ import os
 import sys
 
 
-def medians(folder):
+def medians(folder, floors=None):
+    """Median times in ms by run name; `floors` receives the floor_ms counter
+    of the benchmarks that report the floor themselves."""
     times = {}
     for name in os.listdir(folder):
         if not name.endswith(".json"):
@@ -15,6 +17,8 @@ def medians(folder):
             for b in json.load(f)["benchmarks"]:
                 if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
                     times[b["run_name"]] = b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
+                    if floors is not None and "floor_ms" in b:
+                        floors[b["run_name"]] = b["floor_ms"]
     return times
 
 
@@ -31,7 +35,8 @@ def codec(folder):
 
 def main():
     folder = sys.argv[1]
-    t = medians(folder)
+    floors = {}
+    t = medians(folder, floors)
     c = codec(folder)
     print("%-48s %12s %12s %8s %8s  %s" % ("goal", "figure", "baseline", "ratio", "goal", ""))
 
@@ -70,6 +75,11 @@ def main():
         g("BM_SoxSameWork/rate:8000/real_time"), 1)
     row("WAV to music on hold 4 kHz / sox same work", g("BM_ConvertToMusicOnHold/four_khz:1/real_time"),
         g("BM_SoxSameWork/rate:4000/real_time"), 1)
+    # The floor is the sum of the pauses the program must make on the path.
+    load = "BM_ProgramLoadFromDevice/iterations:1/manual_time"
+    save = "BM_ProgramSaveToDevice/iterations:1/manual_time"
+    row("program: full load from quarn-sim / its pauses", g(load), floors.get(load), 1.05)
+    row("program: full save to quarn-sim / its pauses", g(save), floors.get(save), 1.05)
 
 
 if __name__ == "__main__":

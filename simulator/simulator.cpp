@@ -201,6 +201,12 @@ void Simulator::ReadFrom(Conn& c) {
     c.in.insert(c.in.end(), buf, buf + n);
     if (static_cast<size_t>(n) < sizeof buf) break;
   }
+  // A device on the bus takes each message at once. Acknowledged late (the
+  // kernel waits up to 40 ms for an answer to carry the ACK), a message that
+  // needs no answer, such as a response to an indication, would hold the
+  // client's next message in its send queue until then.
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
   if (c.control) {
     HandleControlInput(c);
     return;

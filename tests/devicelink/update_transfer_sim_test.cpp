@@ -51,16 +51,6 @@ std::string FirmwareFile(int blocks, std::string* records) {
   return path.string();
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char* d = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += d[c >> 4];
-    out += d[c & 15];
-  }
-  return out;
-}
-
 struct TransferCase {
   const char* name;
   std::vector<std::string> args;  // extra simulator options (frame faults)
@@ -109,7 +99,7 @@ TEST_P(UpdateTransferSimThreadTest, FirmwareArrivesAndTheDeviceComesBack) {
   ASSERT_EQ(notify.results.size(), 1u);
   if (c.args.empty()) {
     EXPECT_EQ(notify.results[0], (std::pair<int, uint32_t>{2, 60061}));
-    EXPECT_EQ(sim.Control("get upd.1"), "OK " + Hex(records));
+    EXPECT_EQ(sim.Control("get upd.1"), "OK " + testsupport::ControlHex(records));
     EXPECT_GE(sim.Counter("update_inits"), kBlocks);
     EXPECT_EQ(sim.Counter("restarts"), kBlocks);  // after each block
     std::string ident;

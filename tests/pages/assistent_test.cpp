@@ -20,14 +20,11 @@
 #include <algorithm>
 #include <thread>
 
+#include "main_dialog_fixture.h"
 #include "pages/assistent_steps.h"
-#include "pages/pages_i.h"
-#include "pages/wizard_page.h"
-#include "shell/config_app.h"
 #include "shell/dlg_hauptfenster.h"
 #include "shell/info_fenster.h"
 #include "shell/k_static.h"
-#include "shell/praxel_pages.h"
 #include "shell/shell_ids.h"
 #include "shell/steuerung.h"
 #include "shell/timer_service.h"
@@ -40,8 +37,6 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr int kSlotWizard = 0;
-constexpr int kSlotOverview = static_cast<int>(PAGE_UEBERSICHT - PAGE_FIRST);
-constexpr int kSlotMode = static_cast<int>(PAGE_ONOFFLINE - PAGE_FIRST);
 constexpr uint32_t kTelefon = 0;
 constexpr uint32_t kTelefax = 2;
 
@@ -98,44 +93,28 @@ int ServedCount(const CRufUmleitung& d) {
                                         [](const std::string& n) { return !n.empty(); }));
 }
 
-class AssistentTest : public ::testing::Test {
- protected:
-  AssistentTest() : scoped_clock_(clock_), scoped_timers_(timers_) {
-    setenv("PRAXEL_SECRET_BACKEND", "file", 1);
-  }
-  ~AssistentTest() override {
-    dlg_.reset();
-    app_.ExitInstance();
-    unsetenv("PRAXEL_SECRET_BACKEND");
-  }
+// The settling clock outlives the fixture's end, which joins the workers
+// that read it.
+struct SettlingClockFirst {
+  SettlingClock settling_;
+};
 
-  // The program up to the mode selection, then online (quarn-sim) or
-  // offline. Online on a machine that never ran the wizard opens it.
+class AssistentTest : private SettlingClockFirst, public MainDialogFixture {
+ protected:
+  AssistentTest() { platform::Clock::SetDefault(&settling_); }
+
+  // The program through the mode page, online (quarn-sim) or offline, shown
+  // as the user sees it. Online on a machine that never ran the wizard opens
+  // it.
   void Open(bool online, bool wizard_done = true) {
-    if (online) {
-      std::string error;
-      ASSERT_TRUE(sim_.Start(&error)) << error;
+    if (wizard_done) {
+      MainDialogFixture::Open(online);
+    } else {
+      OpenFirstRun(online);
     }
-    ASSERT_TRUE(app_.CreateObjects(false));
-    shell::CConfigApp::LoadInterfaceResources();
-    app_.LoadDataFiles();
-    if (wizard_done) gProfile.SetStringHKLM("User", "Wizard", "Done");
-    app_.SetPageFactory(WizardFactory(PagesIFactory(shell::PraxelPageFactory())));
-    dlg_ = app_.NewMainDialog();
-    dlg_->Create();
+    if (HasFatalFailure()) return;
     dlg_->show();
     Pump();
-    RunArmedCommand();
-    ASSERT_EQ(Current(), kSlotMode);
-    auto* mode = dynamic_cast<shell::CPageDialog*>(dlg_->GetEingabe().GetPage(kSlotMode));
-    ASSERT_NE(mode, nullptr);
-    mode->findChild<QAbstractButton*>(QString::number(online ? 1162 : 1163))->click();
-    Post(BTN_OK, 1);
-    RunArmedCommand();
-    if (online) {
-      ASSERT_TRUE(QTest::qWaitFor(
-          [&] { return Idle() && (Current() == kSlotOverview || Current() == kSlotWizard); }, 30000));
-    }
     wizard_ = dynamic_cast<Assistent*>(dlg_->GetEingabe().GetPage(kSlotWizard));
     ASSERT_NE(wizard_, nullptr);
   }
@@ -150,21 +129,10 @@ class AssistentTest : public ::testing::Test {
     }
     gpSettings->m_bWizardPending = 0;
   }
-  static void Pump() {
-    for (int i = 0; i < 20; ++i) QCoreApplication::sendPostedEvents(nullptr, 0);
-  }
-  void RunArmedCommand() {
-    timers_.Advance(milliseconds(shell::DlgHauptfenster::kCommandDelayMs));
-    Pump();
-  }
-  void Post(unsigned message, shell::WPARAM w, shell::LPARAM l = 0) {
-    dlg_->PostMessage(message, w, l);
-    Pump();
-  }
   // A button of the bar, as its click posts it.
-  void Bar(unsigned message) { Post(message, 1); }
+  void Bar(unsigned message) { Post(message, 1, 0); }
   void StartWizard() {
-    Post(PAGE_ASSISTENT, 1);
+    Post(PAGE_ASSISTENT, 1, 0);
     ASSERT_EQ(Current(), kSlotWizard);
     ASSERT_EQ(wizard_->Current(), 0);
   }
@@ -178,8 +146,6 @@ class AssistentTest : public ::testing::Test {
   }
   // A copy of the document's MSN table, taken under its lock.
   static CMsnTable Table() { return gpSettings->Msn()->m_Table; }
-  bool Idle() { return !dlg_->IsBusy() && !dlg_->IsCommandArmed(); }
-  int Current() { return dlg_->GetEingabe().GetCurrent(); }
   int Shown() { return Current() == kSlotWizard && wizard_->IsWindowVisible() ? wizard_->Current() : -1; }
   QString HeadingOf(int step) {
     return wizard_->Step(step)->findChild<shell::KStatic*>(QStringLiteral("1006"))->GetWindowText();
@@ -204,7 +170,7 @@ class AssistentTest : public ::testing::Test {
   // The detection's reads wait for the records `arrived` expects of the step
   // (1: the user's forwardings, 3: the probe's answers).
   void SettleOn(std::function<bool(const CRufUmleitung&, int step)> arrived) {
-    clock_.settle_ = [this, arrived = std::move(arrived), waited = -1]() mutable {
+    settling_.settle_ = [this, arrived = std::move(arrived), waited = -1]() mutable {
       const int step = dlg_->GetMsnStep();
       if (step == waited) return;
       waited = step;
@@ -232,14 +198,6 @@ class AssistentTest : public ::testing::Test {
     return msn;
   }
 
-  SettlingClock clock_;
-  platform::ScopedClock scoped_clock_;
-  shell::ManualTimerService timers_;
-  shell::ScopedTimerService scoped_timers_;
-  testsupport::QuarnSim sim_;
-  testsupport::ScriptedDialogs dialogs_;
-  shell::CConfigApp app_;
-  std::unique_ptr<shell::DlgHauptfenster> dlg_;
   Assistent* wizard_ = nullptr;
 };
 
@@ -351,7 +309,7 @@ TEST_F(AssistentTest, EnterAndEscapeLeaveAStepShown) {
   // keeps it shown.
   StartWizard();
   while (Shown() >= 0 && Shown() < Assistent::kLastStep) Bar(BTN_OK_WEITER);
-  Post(BTN_OK_WEITER, 1);
+  Post(BTN_OK_WEITER, 1, 0);
   EXPECT_EQ(Shown(), Assistent::kLastStep);
   // Enter on a terminal step stored the choice, as "OK & Weiter" does.
   StartWizard();

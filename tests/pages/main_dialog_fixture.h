@@ -98,6 +98,31 @@ class MainDialogFixture : public ::testing::Test {
   testsupport::ScriptedDialogs dialogs_;
   shell::CConfigApp app_;
   std::unique_ptr<shell::DlgHauptfenster> dlg_;
+
+  // As Open, on a machine where the wizard never ran: online, the first
+  // connection opens it. Ends idle on the page the start leads to.
+  void OpenFirstRun(bool online) {
+    if (online) {
+      std::string error;
+      ASSERT_TRUE(sim_.Start(&error)) << error;
+    }
+    ASSERT_TRUE(app_.CreateObjects(false));
+    shell::CConfigApp::LoadInterfaceResources();
+    app_.LoadDataFiles();
+    app_.SetPageFactory(WizardFactory(PagesIFactory(PagesIIFactory(shell::PraxelPageFactory()))));
+    app_.SetMainDialogHook(InstallProgramHooks);
+    dlg_ = app_.NewMainDialog();
+    dlg_->Create();
+    Pump();
+    RunArmedCommand();
+    ASSERT_EQ(Current(), kSlotMode);
+    auto* mode = dynamic_cast<DlgOnOffline*>(dlg_->GetEingabe().GetPage(kSlotMode));
+    ASSERT_NE(mode, nullptr);
+    (online ? mode->Online() : mode->Offline()).click();
+    Post(BTN_OK, 1, 0);
+    RunArmedCommand();
+    ASSERT_TRUE(WaitFor([&] { return Idle() && Current() != kSlotMode; }));
+  }
 };
 
 }  // namespace pages::testing

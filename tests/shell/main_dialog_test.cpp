@@ -16,13 +16,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "mode_page.h"
 #include "shell/config_app.h"
 #include "shell/design.h"
 #include "shell/dlg_hauptfenster.h"
 #include "shell/dlg_meldung.h"
 #include "shell/gui_resources.h"
 #include "shell/layout_metrics.h"
-#include "shell/praxel_pages.h"
 #include "shell/shell_ids.h"
 #include "shell/timer_service.h"
 #include "testsupport/qt/scripted_dialogs.h"
@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
 constexpr int kSlotOverview = 1;
-constexpr int kSlotOnOffline = 11;
+constexpr int kSlotOnOffline = testing::ModePage::kSlot;
 
 class MainDialogTest : public ::testing::Test {
  protected:
@@ -59,6 +59,7 @@ class MainDialogTest : public ::testing::Test {
     app_.LoadDataFiles();
     // The wizard opened once on this machine already.
     if (wizard_done) gProfile.SetStringHKLM("User", "Wizard", "Done");
+    app_.SetPageFactory(testing::PageFactoryWithModePage());
     dlg_ = app_.NewMainDialog();
     dlg_->Create();
     Pump();
@@ -84,7 +85,7 @@ class MainDialogTest : public ::testing::Test {
     ASSERT_EQ(Current(), kSlotOnOffline);
   }
   void ChooseMode(bool online) {
-    auto* page = static_cast<DlgOnOffline*>(dlg_->GetEingabe().GetPage(kSlotOnOffline));
+    auto* page = static_cast<testing::ModePage*>(dlg_->GetEingabe().GetPage(kSlotOnOffline));
     (online ? page->Online() : page->Offline()).setChecked(true);
     Post(BTN_OK, 1, 0);  // the bar's "OK"
     RunArmedCommand();

@@ -1,13 +1,12 @@
 #include "testsupport/quarn_sim_fixture.h"
 
-#include <sys/prctl.h>
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,7 +40,9 @@ bool ReadLine(int fd, std::string& line, int timeout_ms) {
 QuarnSim::QuarnSim(std::vector<std::string> args, std::filesystem::path state_file)
     : args_(std::move(args)), state_file_(std::move(state_file)) {}
 
-QuarnSim::~QuarnSim() { Stop(); }
+QuarnSim::~QuarnSim() {
+  Stop();
+}
 
 std::filesystem::path QuarnSim::BinaryPath() {
   if (const char* dir = getenv("PRAXEL_BUILD_DIR")) return std::filesystem::path(dir) / "simulator/quarn-sim";
@@ -66,8 +67,8 @@ bool QuarnSim::Start(std::string* error) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     int want = port_ != 0 ? port_ : g_process_port;
     if (attempt == 1) want = 0;
-    std::vector<std::string> argv = {binary, "--port", std::to_string(want), "--control-port", "0",
-                                     "--state", state_file_.string()};
+    std::vector<std::string> argv = {binary, "--port",  std::to_string(want), "--control-port",
+                                     "0",    "--state", state_file_.string()};
     argv.insert(argv.end(), args_.begin(), args_.end());
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return fail("pipe failed");
@@ -155,6 +156,17 @@ void QuarnSim::Stop() {
 bool QuarnSim::Restart(std::string* error) {
   Stop();
   return Start(error);
+}
+
+std::string ControlHex(std::string_view bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
 }
 
 }  // namespace testsupport

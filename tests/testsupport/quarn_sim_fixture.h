@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testsupport {
@@ -65,5 +66,8 @@ class QuarnSim {
   int port_ = 0;
   int control_port_ = 0;
 };
+
+// Bytes as the control answers show them ("get KEY"): upper-case hex.
+std::string ControlHex(std::string_view bytes);
 
 }  // namespace testsupport
