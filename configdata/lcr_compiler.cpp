@@ -159,15 +159,6 @@ LCR_WIDE bool TimeRowWide(const unsigned char* d, size_t pos, uint8_t* row) {
   return true;
 }
 
-// One bit per line end of the file, the one behind it included.
-LCR_WIDE std::vector<uint64_t> LineEndsWide(const unsigned char* d, size_t size) {
-  std::vector<uint64_t> ends(size / 64 + 2);
-  const __m512i lf = _mm512_set1_epi8('\n');
-  for (size_t b = 0; b <= size / 64; ++b)
-    ends[b] = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(d + 64 * b), lf);
-  return ends;
-}
-
 // Whether none of the row's 48 values is marked in `missing` (256 bytes,
 // 0 or 1): four 64-byte tables looked up by the values at once.
 LCR_WIDE bool RowKnownWide(const uint8_t* missing, const uint8_t* row) {
@@ -194,9 +185,6 @@ bool HaveWide() {
 }
 bool TimeRowWide(const unsigned char*, size_t, uint8_t*) {
   return false;
-}
-std::vector<uint64_t> LineEndsWide(const unsigned char*, size_t) {
-  return {};
 }
 bool RowKnownWide(const uint8_t*, const uint8_t*) {
   return false;
@@ -263,7 +251,7 @@ class Compiler {
   int HandleLine(std::string_view line);
   int HandleStatement();
   int Dispatch();
-  int LinesWide(const unsigned char* d, size_t size, const uint64_t* line_ends, size_t& pos);
+  int LinesWide(const unsigned char* d, size_t size, size_t& pos);
   int TimeScalar(size_t& pos, uint8_t* row);
   int Area(size_t& pos);
   int AddNumber(std::string_view number, uint32_t area);
@@ -424,12 +412,12 @@ int Compiler::Compile(const std::string& path) {
   // line; a last piece without a line end is not used.
   const std::string_view all(text.data(), text.size);
   const auto* d = reinterpret_cast<const unsigned char*>(all.data());
-  const std::vector<uint64_t> marks = wide_ ? LineEndsWide(d, all.size()) : MarkLineEnds(d, all.size());
+  const std::vector<uint64_t> marks = wide_ ? std::vector<uint64_t>() : MarkLineEnds(d, all.size());
   size_t pos = 0;
   // After "[End]" every line is skipped, so the rest of the file is not read.
   while (pos < all.size() && section_ != Section::kEnd) {
     if (wide_ && statement_.empty()) {
-      if (int rc = LinesWide(d, all.size(), marks.data(), pos); rc != kLcrOk) return rc;
+      if (int rc = LinesWide(d, all.size(), pos); rc != kLcrOk) return rc;
       if (pos >= all.size()) break;
     }
     // The common line, one statement on a line of its own that is not a
@@ -479,21 +467,26 @@ int Compiler::Compile(const std::string& path) {
 // The common lines as the loop in Compile takes them, 64 bytes at a time; it
 // returns at the first line that the piece-by-piece reading must take, or at
 // an error.
-LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, const uint64_t* line_ends,
-                                 size_t& pos) {
+// A bit per line end in the 64 bytes at p.
+LCR_WIDE inline uint64_t LineEnds64(const unsigned char* p) {
+  return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8('\n'));
+}
+
+LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, size_t& pos) {
   const __m512i semi = _mm512_set1_epi8(';');
   const __m512i zero = _mm512_set1_epi8('0');
   const __m512i ten = _mm512_set1_epi8(10);
   const __m512i space = _mm512_set1_epi8(' ');
   const __m512i tab = _mm512_set1_epi8('\t');
   const __m512i cr = _mm512_set1_epi8('\r');
-  // Each line's end comes from the bitmap, so the next line does not wait for
-  // this one to be scanned.
+  // Each line's end comes from a mask of line ends per 64 bytes of the file
+  // (the line end behind it stops the search), so the next line does not wait
+  // for this one to be scanned.
   size_t word = pos / 64;
-  uint64_t ends = line_ends[word] & (~0ull << (pos % 64));
+  uint64_t ends = LineEnds64(d + 64 * word) & (~0ull << (pos % 64));
   while (pos < size) {
     if (d[pos] == '#' || d[pos] == '[') return kLcrOk;
-    while (ends == 0) ends = line_ends[++word];
+    while (ends == 0) ends = LineEnds64(d + 64 * ++word);
     const size_t q = word * 64 + static_cast<size_t>(std::countr_zero(ends));
     ends &= ends - 1;
     if (q >= size || q - pos >= kLineChunk) return kLcrOk;
@@ -566,7 +559,7 @@ LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, const uint
   return kLcrOk;
 }
 #else
-int Compiler::LinesWide(const unsigned char*, size_t, const uint64_t*, size_t&) {
+int Compiler::LinesWide(const unsigned char*, size_t, size_t&) {
   return kLcrOk;
 }
 #endif
@@ -690,7 +683,7 @@ int Compiler::Area(size_t& pos) {
 }
 
 // Adds a number of at most 20 digits with its area (at most 64) to the tree.
-int Compiler::AddNumber(std::string_view number, uint32_t area) {
+[[gnu::always_inline]] inline int Compiler::AddNumber(std::string_view number, uint32_t area) {
   uint8_t* const tree = table_.data() + kTreeOffset;
   if (nodes_ == 0) {
     tree[0] = kNoArea;
