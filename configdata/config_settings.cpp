@@ -102,6 +102,10 @@ bool CConfigSettings::SaveAll() {
       ok = false;
     }
   }
+  // The device commits in the middle of the write (after the speed dials);
+  // what follows (ring lock, diversions, misc, call-through and PIN) would
+  // be lost at its next restart without a commit of its own.
+  if (m_bOnline && m_pPort != nullptr && !m_pPort->CommitSettings()) ok = false;
   // Save clears the flag once the file is written; a later step that failed
   // leaves the document unsaved, so the exit still asks.
   m_bModified = ok ? 0 : 1;

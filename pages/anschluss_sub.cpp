@@ -55,9 +55,8 @@ QString CPortSubDialog::Heading(const QString& title) const {
 }
 
 void CPortSubDialog::PlaceTitles(const QString& heading, const QString& title) {
-  // One row: a heading longer than the row ends in "...".
-  const QFontMetrics fm(shell::look::Font(shell::look::kFontBold));
-  m_Heading.SetWindowText(fm.elidedText(heading, Qt::ElideRight, m_Heading.width() - 2));
+  // One row: a heading longer than the row is drawn narrower.
+  m_Heading.SetWindowText(heading);
   m_Title.SetWindowText(title);
 }
 
@@ -124,11 +123,11 @@ AnschlussBezeichnung::AnschlussBezeichnung(QWidget* parent, int port)
 }
 
 void AnschlussBezeichnung::Load() {
-  m_Name.setText(QString::fromStdString(gpSettings->m_General.m_strIntGvName[m_nPort]));
+  m_Name.setText(DocText(gpSettings->m_General.m_strIntGvName[m_nPort]));
 }
 
 void AnschlussBezeichnung::Store() {
-  gpSettings->m_General.m_strIntGvName[m_nPort] = m_Name.text().toStdString();
+  gpSettings->m_General.m_strIntGvName[m_nPort] = ToDocText(m_Name.text());
 }
 
 // ---- AnschlussMsnEingang -----------------------------------------------
@@ -512,7 +511,7 @@ bool AnschlussOption::OfferMouse(const shell::Msg& msg) {
 // ---- DlgEndgeraetU -----------------------------------------------------
 
 namespace {
-constexpr int kRowsTop = 93;
+constexpr int kRowsTop = 86;  // each row between two of the panel's lines
 constexpr int kTypeHelp = 20178;
 }  // namespace
 

@@ -53,8 +53,9 @@ class CPortSubDialog : public shell::CPageDialog {
   bool m_bShown = false;
   bool m_bEdited = false;
   bool m_bLoading = false;
-  shell::KStatic m_Heading;
-  shell::KStatic m_Title;
+  // One line each: the wizard's question runs wider than its place.
+  shell::KHeadingStatic m_Heading;
+  shell::KHeadingStatic m_Title;
   int m_nPanelRows = 3;
 };
 

@@ -65,10 +65,8 @@ void LinesStatic::paintEvent(QPaintEvent*) {
   p.setPen(Qt::black);
   int y = 0;
   for (const QString& line : text.split(QLatin1Char('\n'))) {
-    QFont font = base;
-    const int needed = QFontMetrics(font).horizontalAdvance(line);
     // Narrowed where that makes it fit; a line far too long wraps instead.
-    if (needed > width() && needed * 85 <= width() * 100) font.setStretch(100 * width() / needed + 1);
+    const QFont font = shell::NarrowedToFit(base, line, width(), 85);
     p.setFont(font);
     const QRect bounds(0, y, width(), height() - y);
     QRect used;

@@ -10,8 +10,9 @@
 
 namespace pages {
 
-// Right of the header picture's port columns, which end at x 268.
-inline constexpr QRect kSubHeadingRect = shell::Ltrb(280, 46, 404, 61);
+// Right of the header picture's port columns, which end at x 268, and wide
+// enough for "Externe Sperrungen" in bold.
+inline constexpr QRect kSubHeadingRect = shell::Ltrb(272, 46, 406, 61);
 
 // A row that cannot be edited, its text still readable on the grey.
 inline void GreyOut(shell::KEdit& edit) {

@@ -1,6 +1,7 @@
 #include "pages/barring_list_dialog.h"
 
 #include "pages/barring_layout.h"
+#include "pages/document_access.h"
 #include "shell/design.h"
 #include "shell/hover_help.h"
 #include "shell/steuerung.h"
@@ -46,7 +47,7 @@ void BarringListDialog::LoadRows(const std::vector<BarringRow>& rows) {
   for (size_t k = 0; k < kListRows; ++k) {
     const bool has = k < rows.size();
     m_NumberEdit[k]->setText(has ? QString::fromStdString(rows[k].number) : QString());
-    m_LabelEdit[k]->setText(has ? QString::fromStdString(rows[k].label) : QString());
+    m_LabelEdit[k]->setText(has ? DocText(rows[k].label) : QString());
     if (has && IsBuiltInEmergency(rows[k].number)) {
       GreyOut(*m_NumberEdit[k]);
       GreyOut(*m_LabelEdit[k]);
@@ -57,7 +58,7 @@ void BarringListDialog::LoadRows(const std::vector<BarringRow>& rows) {
 std::vector<BarringRow> BarringListDialog::ReadRows() const {
   std::vector<BarringRow> rows;
   for (size_t k = 0; k < kListRows; ++k)
-    rows.push_back({m_LabelEdit[k]->text().toStdString(), m_NumberEdit[k]->text().toStdString()});
+    rows.push_back({ToDocText(m_LabelEdit[k]->text()), m_NumberEdit[k]->text().toStdString()});
   return rows;
 }
 

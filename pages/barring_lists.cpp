@@ -16,11 +16,20 @@ int ListOf(const LCR_AREA& area) {
   return static_cast<int>(n);
 }
 
+namespace {
+// An entry without a number (the device table's root decodes to one) bars
+// or allows nothing; the pages neither show nor count it, and storing the
+// list drops it.
+bool IsEntryOf(const LCR_AREA& area, int list) {
+  return ListOf(area) == list && area.szNumber[0] != '\0';
+}
+}  // namespace
+
 std::vector<BarringRow> ListRows(const CLcrFile& model, int list, size_t max) {
   std::vector<BarringRow> rows;
   for (const LCR_AREA& area : model.GetAreaList()) {
     if (rows.size() >= max) break;
-    if (ListOf(area) == list) rows.push_back({GetField(area.szName), GetField(area.szNumber)});
+    if (IsEntryOf(area, list)) rows.push_back({GetField(area.szName), GetField(area.szNumber)});
   }
   return rows;
 }
@@ -29,6 +38,7 @@ int CountEntries(const CLcrFile& model, bool emergency) {
   return static_cast<int>(
       std::count_if(model.GetAreaList().begin(), model.GetAreaList().end(), [emergency](const LCR_AREA& a) {
         const int n = ListOf(a);
+        if (a.szNumber[0] == '\0') return false;
         return emergency ? n == 0 : n > 0;
       }));
 }
@@ -36,7 +46,7 @@ int CountEntries(const CLcrFile& model, bool emergency) {
 std::string ShortNumbers(const CLcrFile& model, int list) {
   std::string numbers;
   for (const LCR_AREA& area : model.GetAreaList()) {
-    if (ListOf(area) == list) numbers += GetField(area.szNumber) + ",";
+    if (IsEntryOf(area, list)) numbers += GetField(area.szNumber) + ",";
   }
   if (numbers.size() >= 19) {
     numbers.resize(18);

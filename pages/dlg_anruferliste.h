@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <ctime>
 
+#include "pages/heading_static.h"
 #include "shell/k_controls.h"
 #include "shell/k_static.h"
 #include "shell/page_dialog.h"
@@ -65,7 +66,7 @@ class DlgAnruferliste : public shell::CPageDialog {
 
   QPointer<shell::DlgMeldung> m_pMeldung;
   uint8_t m_bDescending = 0;
-  shell::KStatic m_Heading;
+  HeadingStatic m_Heading;
   shell::KListCtrl m_List;
   QStringList m_SortTexts;  // "number\ntime\nMSN" per row; item data = index
   unsigned m_nResult = kResultKept;

@@ -224,7 +224,7 @@ void DlgAnschluss::UpdateSummary() {
                              {QString::fromStdString(out)});
     }
   });
-  text[2] = QString::fromStdString(gpSettings->m_General.m_strIntGvName[p]);
+  text[2] = DocText(gpSettings->m_General.m_strIntGvName[p]);
   text[3] = YesNo(c.m_nClip[p] != 0);
   text[4] = res::StringLine(kDialtone, c.m_nPreferedDialtone[p] != 0 ? 0 : 1);
   enabled[4] = type != kTypeDoorline;

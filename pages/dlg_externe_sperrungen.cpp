@@ -7,6 +7,7 @@
 #include "pages/barring_layout.h"
 #include "pages/barring_lists.h"
 #include "pages/dlg_externe_sperrungen_detail.h"
+#include "pages/document_access.h"
 #include "resources/resources.h"
 #include "shell/design.h"
 #include "shell/gui_resources.h"
@@ -96,7 +97,7 @@ void DlgExterneSperrungen::UpdateTexts() {
   if (gpInfoFenster != nullptr) gpInfoFenster->SetText(kHelpId);
   if (m_pBarring == nullptr) return;
   for (int n = 0; n < 10; ++n) {
-    m_Name[static_cast<size_t>(n)]->SetWindowText(QString::fromStdString(ListName(*m_pBarring, n)));
+    m_Name[static_cast<size_t>(n)]->SetWindowText(DocText(ListName(*m_pBarring, n)));
     m_Number[static_cast<size_t>(n)]->SetWindowText(QString::fromStdString(ShortNumbers(*m_pBarring, n)));
   }
 }

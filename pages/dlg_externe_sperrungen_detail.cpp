@@ -6,6 +6,7 @@
 #include "configdata/lcr_model_sync.h"
 #include "pages/barring_layout.h"
 #include "pages/barring_lists.h"
+#include "pages/document_access.h"
 #include "resources/resources.h"
 #include "shell/design.h"
 #include "shell/gui_resources.h"
@@ -90,7 +91,7 @@ void DlgExterneSperrungenDetail::LoadData() {
   m_bLoading = true;
   const int n = static_cast<int>(m_nList);
   std::string name = ListName(*m_pBarring, n);
-  m_NameEdit.setText(name.empty() ? ListTitle(m_nList) : QString::fromStdString(name));
+  m_NameEdit.setText(name.empty() ? ListTitle(m_nList) : DocText(name));
   const std::vector<BarringRow> rows = ListRows(*m_pBarring, n);
   LoadRows(rows);
   for (size_t p = 0; p < 4; ++p) {
@@ -103,8 +104,8 @@ void DlgExterneSperrungenDetail::LoadData() {
 void DlgExterneSperrungenDetail::SaveData() {
   if (m_pBarring == nullptr) return;
   const int n = static_cast<int>(m_nList);
-  std::string name = m_NameEdit.text().toStdString();
-  if (name.empty()) name = ListTitle(m_nList).toStdString();
+  std::string name = ToDocText(m_NameEdit.text());
+  if (name.empty()) name = ToDocText(ListTitle(m_nList));
   SetListName(*m_pBarring, n, name);
   StoreList(*m_pBarring, n, ReadRows());
   for (size_t p = 0; p < 4; ++p) m_pBarring->SetRestriction(static_cast<int>(p) + 1, n, m_bPort[p]);

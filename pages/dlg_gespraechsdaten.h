@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "pages/heading_static.h"
 #include "shell/k_controls.h"
 #include "shell/k_flat_button.h"
 #include "shell/k_static.h"
@@ -54,7 +55,7 @@ class DlgStatistik : public shell::CPageDialog {
 
   shell::KListCtrl m_List;
   std::unique_ptr<ScoreBlock> m_pOwnBlock;  // without a charge list
-  shell::KStatic m_Heading;
+  HeadingStatic m_Heading;
   shell::KStatic m_SubHeading;
   uint32_t m_nYear = 0;
   bool m_bRead = false;
@@ -88,7 +89,7 @@ class DlgGespraechsdaten : public shell::CPageDialog {
   uint32_t m_nChargeCount;
   std::array<std::unique_ptr<shell::KStatic>, 3> m_Values;
   std::array<shell::KWhiteButton, 3> m_Links;
-  shell::KStatic m_Heading;
+  HeadingStatic m_Heading;
   shell::KStatic m_SubHeading;
   uint8_t m_bItemsHidden = 0;
   QPointer<QWidget> m_pSubDialog;

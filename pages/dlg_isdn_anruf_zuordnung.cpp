@@ -159,8 +159,7 @@ void DlgIsdnAnrufZuordnung::LoadFromDocument() {
     }
   });
   if (gpSettings != nullptr) {
-    for (int p = 0; p < 2; ++p)
-      NameEdit(p).setText(QString::fromStdString(gpSettings->m_General.m_strIntGvName[p]));
+    for (int p = 0; p < 2; ++p) NameEdit(p).setText(DocText(gpSettings->m_General.m_strIntGvName[p]));
   }
   UpdateEnable();
 }
@@ -177,7 +176,7 @@ void DlgIsdnAnrufZuordnung::UpdateEnable() {
 
 void DlgIsdnAnrufZuordnung::StoreToDocument() {
   if (gpSettings == nullptr) return;
-  for (int p = 0; p < 2; ++p) gpSettings->m_General.m_strIntGvName[p] = NameEdit(p).text().toStdString();
+  for (int p = 0; p < 2; ++p) gpSettings->m_General.m_strIntGvName[p] = ToDocText(NameEdit(p).text());
   std::array<std::string, 10> msn;
   for (int k = 0; k < 10; ++k) {
     msn[static_cast<std::size_t>(k)] = Trimmed(MsnEdit(k).text().toStdString());

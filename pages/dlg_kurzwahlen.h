@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "pages/heading_static.h"
 #include "shell/k_controls.h"
 #include "shell/k_list_edit.h"
 #include "shell/k_static.h"
@@ -47,7 +48,7 @@ class DlgOptionenKurzwahl : public shell::CPageDialog {
  private:
   void ReadChoice();
 
-  shell::KStatic m_Heading;
+  HeadingStatic m_Heading;
   shell::KStatic m_Print;
   shell::KStatic m_ImportExport;
   shell::KStatic m_Delete;
@@ -122,7 +123,7 @@ class DlgKurzwahlen : public shell::CPageDialog {
   QPointer<shell::KListEdit> m_pEdit;
   QPointer<DlgOptionenKurzwahl> m_pOptionen;
   QPointer<shell::DlgMeldung> m_pMeldung;
-  shell::KStatic m_Heading;
+  HeadingStatic m_Heading;
   shell::KListCtrl m_List;
   uint8_t m_bListHidden = 0;
   bool m_bShown = false;

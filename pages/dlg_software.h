@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 
+#include "pages/heading_static.h"
 #include "shell/k_controls.h"
 #include "shell/k_flat_button.h"
 #include "shell/k_static.h"
@@ -48,7 +49,7 @@ class DlgWartemusik : public shell::CPageDialog {
  private:
   int m_nQuality = 0;  // 0 better (8000 samples/s), 1 normal (4000)
   int m_nPause = 0;    // 0 without, 1 with a pause
-  shell::KStatic m_Heading;
+  HeadingStatic m_Heading;
   shell::KStatic m_Title;
   shell::KStatic m_Quality;
   shell::KStatic m_PauseLabel;
@@ -104,7 +105,7 @@ class DlgSoftware : public shell::CPageDialog {
 
   std::array<shell::KStatic*, 3> m_Value{};
   std::array<shell::KWhiteButton, 3> m_Link;
-  shell::KStatic m_Heading;
+  HeadingStatic m_Heading;
   shell::KStatic m_SubHeading;
   std::array<std::uint8_t, 6> m_RowFlags{1, 0, 1, 1, 1, 255};
   QRect m_rcClient;

@@ -79,8 +79,7 @@ bool DlgUebersicht::OnInitDialog() {
 void DlgUebersicht::LoadFromDocument() {
   if (gpSettings == nullptr) return;
   for (int p = 0; p < 2; ++p) {
-    m_Name[static_cast<std::size_t>(p)].setText(
-        QString::fromStdString(gpSettings->m_General.m_strIntGvName[p]));
+    m_Name[static_cast<std::size_t>(p)].setText(DocText(gpSettings->m_General.m_strIntGvName[p]));
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 
+#include "pages/heading_static.h"
 #include "shell/k_controls.h"
 #include "shell/k_static.h"
 #include "shell/page_dialog.h"
@@ -38,7 +39,7 @@ class DlgOptionenVerbindungsdaten : public shell::CPageDialog {
   void paintEvent(QPaintEvent* e) override;
 
  private:
-  shell::KStatic m_Heading;
+  HeadingStatic m_Heading;
   shell::KStatic m_Print;
   shell::KStatic m_Archive;
   shell::KStatic m_Delete;
@@ -88,7 +89,7 @@ class DlgVerbindungsdaten : public shell::CPageDialog {
   unsigned m_nResult = kResultKept;
   QPointer<DlgOptionenVerbindungsdaten> m_pOptionen;
   QPointer<shell::DlgMeldung> m_pMeldung;
-  shell::KStatic m_Heading;
+  HeadingStatic m_Heading;
   shell::KListCtrl m_List;
   shell::KStatic m_SubHeading;
   bool m_bInitialised = false;
@@ -114,7 +115,7 @@ class DlgTarifEinheit : public shell::CPageDialog {
 
  private:
   uint8_t m_bLoading = 0;
-  shell::KStatic m_Heading;
+  HeadingStatic m_Heading;
   shell::KStatic m_SubHeading;
   shell::KStatic m_Label;
   shell::KStatic m_Unit;

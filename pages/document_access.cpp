@@ -1,8 +1,19 @@
 #include "pages/document_access.h"
 
 #include <configdata/config_settings.h>
+#include <platform/codepage.h>
+
+#include <QString>
 
 namespace pages {
+
+QString DocText(std::string_view bytes) {
+  return QString::fromStdString(platform::Cp1252ToUtf8(bytes));
+}
+
+std::string ToDocText(const QString& text) {
+  return platform::Utf8ToCp1252(text.toStdString());
+}
 
 // The device reader writes the MSN texts through the document's MSN view,
 // which holds the document's MSN lock; so does every call here.

@@ -12,8 +12,14 @@
 #include <string_view>
 
 class CMsnTable;
+class QString;
 
 namespace pages {
+
+// A text of the document (Windows-1252 bytes, as the device and the files
+// hold it) for a control, and a control's text for the document.
+QString DocText(std::string_view bytes);
+std::string ToDocText(const QString& text);
 
 // MSN k (0 to 9) as text; "" without a document or for k out of range.
 std::string MsnText(int k);

@@ -71,7 +71,12 @@ std::vector<TourStep> TourSteps();
 TourScreen SaveScreen(QWidget& window, QWidget& own, const std::string& folder, const TourStep& step);
 TourScreen SaveWelcome(shell::DlgWillkommen& welcome, const std::string& folder);
 
-// Walks `steps` and returns the screens saved (empty: folder not writable).
+// The printouts (configuration, speed dials, call data) as PDF files in
+// `folder`, one entry each.
+std::vector<TourScreen> TourPrintouts(const std::string& folder);
+
+// Walks `steps`, then makes the printouts, and returns the screens saved
+// (empty: folder not writable).
 std::vector<TourScreen> RunTour(const TourDriver& driver, const std::vector<TourStep>& steps);
 // "index.txt" in `folder`.
 bool WriteTourIndex(const std::string& folder, const std::vector<TourScreen>& screens);

@@ -102,7 +102,9 @@ std::string DlgHauptfenster::BackupNameOf(const std::string& path) {
 }
 
 bool DlgHauptfenster::IsBusy() const {
-  return m_Workers.Busy() || UpdateRunning();
+  // The MSN detection is under way between its steps too: an exit or a
+  // command there would leave the probe forwarding at the exchange.
+  return m_Workers.Busy() || UpdateRunning() || m_nMsnStep.load() != 0;
 }
 
 bool DlgHauptfenster::StartWorker(int (DlgHauptfenster::*work)(), bool catch_all) {
@@ -217,6 +219,19 @@ int DlgHauptfenster::LoadFromDevice() {
   doc.LeseDatei(doc.m_Files.m_strConfiguration);
   doc.m_Lcr.m_Image.LoadReference(doc.m_Version, doc.m_Files.m_strLcrFile);
   doc.m_General.SetRemoteLink(false);
+  if (doc.m_bOnline) {
+    // The device may have restarted or gone since the link was made: it is
+    // asked who it is, and connected anew when it no longer answers, rather
+    // than read through a dead link.
+    std::string ident;
+    if (link.Identify(&ident, 1, nullptr) == 1) {
+      doc.m_Version.SetIdent(ident);
+      doc.m_Version.ParseIdent();
+    } else {
+      link.Close();
+      SetOnline(false);
+    }
+  }
   if (!doc.m_bOnline) {
     bool online = link.Connect(0, 0, 1) == 1;
     if (online) {

@@ -217,7 +217,12 @@ int DlgHauptfenster::OnUpdateDone(int result, int) {
 }
 
 void DlgHauptfenster::FinishMsnDetection() {
-  m_Eingabe.ShowPage(PAGE_ASSISTENT);
+  // The wizard is back before the detection counts as over: an exit request
+  // that waited for it then shows its page over the wizard, not under it.
+  CallOnUi(this, [this] {
+    m_Eingabe.ShowPage(PAGE_ASSISTENT);
+    return LRESULT{0};
+  });
   EnableWizardButtons(true);
   m_pMsnBackup.reset();
   m_bProbeSet = false;

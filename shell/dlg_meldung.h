@@ -43,7 +43,7 @@ class DlgMeldung : public CPageDialog {
   QString m_strHeading;
   QString m_strTitle;
   QString m_strText;
-  KStatic m_Heading;
+  KHeadingStatic m_Heading;
   KStatic m_Title;
   KStatic m_Text;
   QRect m_rcPanel;

@@ -44,7 +44,7 @@ class DlgOption : public CPageDialog {
   unsigned m_nOption2Id;
   QRect m_rcWindow;
   QRect m_rcClient;
-  KStatic m_Heading;
+  KHeadingStatic m_Heading;
   KStatic m_Info;
   KCheckButton m_Option1;
   KCheckButton m_Option2;

@@ -61,7 +61,7 @@ class DlgProgress : public CDialog {
   QRect m_rcWindow;
   QRect m_rcClient;
   bool m_bRedraw = false;
-  KStatic m_Heading;
+  KHeadingStatic m_Heading;
   KStatic m_Title;
   KStatic m_Text;
   QProgressBar m_Bar;

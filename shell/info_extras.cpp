@@ -135,7 +135,8 @@ void InfoFenster::DrawExtras(QPainter& p, int top) const {
     });
     int bottom = top;
     Kind above = Kind::kText;
-    for (const Extra& x : order) {
+    for (size_t i = 0; i < order.size(); ++i) {
+      const Extra& x = order[i];
       // The arrow marks a line of the body itself: it stays where it is.
       if (x.kind == Kind::kArrow) {
         look::DrawMasked(p, MenuItem::kArrowBitmaps[0], MenuItem::kArrowMask, QPoint(width() - x.a, x.b),
@@ -143,6 +144,17 @@ void InfoFenster::DrawExtras(QPainter& p, int top) const {
         continue;
       }
       const int placed = x.kind == Kind::kGraphic ? x.c : x.b;
+      if (x.kind == Kind::kNote) {
+        // A note above the body is the body's own title (20011).
+        if (placed + kNoteHeight <= m_nBodyTop) {
+          DrawNote(p, placed);
+          continue;
+        }
+        // A note whose text is the end of the body (nothing of its own is
+        // drawn under it) titles nothing once the body ran past its place:
+        // left out rather than shown empty.
+        if (i + 1 == order.size()) continue;
+      }
       // A note's text stays right under its title.
       const int y = placed >= bottom ? placed : bottom + (above == Kind::kNote ? 0 : kFlowGap);
       above = x.kind;

@@ -198,6 +198,7 @@ void InfoFenster::paintEvent(QPaintEvent*) {
   QRect body;
   p.drawText(QRect(area.left(), body_top, area.width(), kPanelHeight - body_top), flags, Shown(m_strBody),
              &body);
+  m_nBodyTop = body_top;
   m_nBodyBottom = m_strBody.trimmed().isEmpty() ? used.bottom() + 1 : body.bottom() + 1;
   DrawExtras(p, m_nBodyBottom);
 }

@@ -83,6 +83,7 @@ class InfoFenster : public CWnd {
   QImage m_Background;
   int m_nShownId = 0;
   int m_nBodyBottom = 0;
+  int m_nBodyTop = 0;
   int m_nMargin = 9;
   int m_nTextId = -1;
   int m_nPrevId = -1;

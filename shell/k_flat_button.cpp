@@ -125,6 +125,20 @@ QString KFlatButton::DisplayText(const QString& text, const QFontMetrics& fm, in
   return QStringLiteral("...") + text.right(7);
 }
 
+int KFlatButton::TextRoom() const {
+  if (m_nAlign & TA_RIGHT) return width();
+  switch (m_nKind) {
+    case kIconLeft:
+      return width() - 11;  // the text starts at 14 and keeps off the frame
+    case kIconRight:
+      return width() - 10;  // the arrow sits at the right edge less 10
+    case kDoubleIconRight:
+      return width() - 21;
+    default:
+      return width();
+  }
+}
+
 bool KFlatButton::PreTranslateMessage(const Msg& msg) {
   // Only mouse input carries a position to test.
   if (!IsMouseMessage(msg.message)) return false;
@@ -224,7 +238,7 @@ void KFlatButton::paintEvent(QPaintEvent*) {
   }
 
   const QFontMetrics fm(font);
-  const QString shown = DisplayText(m_strText, fm, width());
+  const QString shown = DisplayText(m_strText, fm, TextRoom());
   if (m_nAlign & TA_RIGHT) {
     const int right = width() - 2;
     p.drawText(QRect(0, m_nTextTop, right, height() - m_nTextTop), Qt::AlignRight | Qt::AlignTop, shown);

@@ -63,6 +63,10 @@ class KFlatButton : public KTimerWnd {
   // The text as drawn in a window `width` wide: "..." and its last seven
   // characters when it would not fit.
   static QString DisplayText(const QString& text, const QFontMetrics& fm, int width);
+  // The width DisplayText is given for this button: its own less the place
+  // its icon takes (a text that does not fit is shortened, never run into
+  // the icon).
+  int TextRoom() const;
 
   bool PreTranslateMessage(const Msg& msg) override;
   LRESULT WindowProc(const Msg& msg) override;

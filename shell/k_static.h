@@ -2,6 +2,7 @@
 // UI thread only.
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 #include "shell/wnd.h"
@@ -29,6 +30,20 @@ class KStatic : public CWnd {
   bool m_bOwnDrawing = false;
   bool m_bFirstPaint = true;
   QString m_strText;
+};
+
+// `font` narrowed (down to `min_stretch` percent) so that `text` fits into
+// `width` pixels; unchanged when it fits or would need more narrowing.
+QFont NarrowedToFit(QFont font, const QString& text, int width, int min_stretch);
+
+// A page heading on one line: a path of menu entries that can run wider than
+// the title's place is drawn narrower rather than wrapped under the panel.
+class KHeadingStatic : public KStatic {
+ public:
+  using KStatic::KStatic;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
 };
 
 }  // namespace shell

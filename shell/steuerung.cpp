@@ -36,18 +36,21 @@ struct ButtonDef {
   int kind;
 };
 
+// Each wide enough for its bold text beside its icon under the fonts here
+// (the arrows at the right edge, the one of "OK & Weiter" and "Optionen" at
+// the left).
 const ButtonDef kButtons[10] = {
     {&Steuerung::m_BtnOk, "OK", BTN_OK, Ltrb(377, 5, 411, 22), 2},
-    {&Steuerung::m_BtnAwsAendern, "AWS jetzt ändern", BTN_OK, Ltrb(300, 5, 411, 22), 2},
+    {&Steuerung::m_BtnAwsAendern, "AWS jetzt ändern", BTN_OK, Ltrb(291, 5, 411, 22), 2},
     {&Steuerung::m_BtnZurueck, "Zurück", BTN_ZURUECK, Ltrb(253, 5, 311, 22), 2},
-    {&Steuerung::m_BtnAbbrechen, "Abbrechen", BTN_ABBRECHEN, Ltrb(232, 5, 311, 22), 2},
-    {&Steuerung::m_BtnOkWeiter, "OK & Weiter", BTN_OK_WEITER, Ltrb(326, 5, 409, 22), 1},
+    {&Steuerung::m_BtnAbbrechen, "Abbrechen", BTN_ABBRECHEN, Ltrb(229, 5, 311, 22), 2},
+    {&Steuerung::m_BtnOkWeiter, "OK & Weiter", BTN_OK_WEITER, Ltrb(318, 5, 409, 22), 1},
     {&Steuerung::m_BtnHilfe, "", BTN_HILFE, Ltrb(24, 5, 54, 22), 3},
-    {&Steuerung::m_BtnAssistentBeenden, "Assistent beenden", BTN_ASSISTENT_BEENDEN, Ltrb(24, 5, 148, 22), 2},
+    {&Steuerung::m_BtnAssistentBeenden, "Assistent beenden", BTN_ASSISTENT_BEENDEN, Ltrb(24, 5, 153, 22), 2},
     // Wide enough for its bold text and the arrow (at 168 the text ran
     // into the arrow and was shortened); no button shown with it sits there.
     {&Steuerung::m_BtnBeenden, "Konfiguration beenden", BTN_BEENDEN, Ltrb(23, 5, 183, 22), 2},
-    {&Steuerung::m_BtnOptionen, "Optionen", BTN_OPTIONEN, Ltrb(65, 5, 135, 22), 1},
+    {&Steuerung::m_BtnOptionen, "Optionen", BTN_OPTIONEN, Ltrb(65, 5, 137, 22), 1},
     {&Steuerung::m_BtnLoeschen, "Löschen", BTN_LOESCHEN, Ltrb(65, 5, 135, 22), 1},
 };
 

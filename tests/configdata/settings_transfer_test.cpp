@@ -314,4 +314,38 @@ TEST_F(SettingsTransferTest, CallThroughWithoutATypedPinSendsTheDevicesPin) {
   EXPECT_EQ(device_.held_pin, "9876");
 }
 
+// A save commits once more at its end: the device's commit after the speed
+// dials comes before the ring lock, the diversions, misc and call-through,
+// which a restart of the device would otherwise lose.
+TEST_F(SettingsTransferTest, SaveAllEndsWithACommit) {
+  CHotDialList list;
+  gpHotDialList = &list;
+  const struct {
+    bool call_through;
+    std::vector<uint8_t> last;
+  } cases[] = {{false, {0x86, 0x8C, 0x89}}, {true, {0x8C, 0x8D, 0x8E, 0x89, 0x89}}};
+  for (const auto& c : cases) {
+    device_.calls.clear();
+    device_.pins.clear();
+    device_.held_pin = "1234";
+    settings_.m_bOnline = 1;
+    settings_.m_bCallThroughChanged = c.call_through ? 1 : 0;
+    settings_.m_Controller.SetCallThrough("4711", "0172");
+    settings_.SetModified(1);
+    settings_.SaveAll();
+    const std::vector<uint8_t> codes = device_.Codes();
+    ASSERT_GE(codes.size(), c.last.size());
+    EXPECT_EQ(std::vector<uint8_t>(codes.end() - static_cast<long>(c.last.size()), codes.end()), c.last)
+        << c.call_through;
+    EXPECT_EQ(device_.pins.size(), c.call_through ? 1u : 0u);
+  }
+  // Offline nothing is sent, and nothing committed.
+  device_.calls.clear();
+  settings_.m_bOnline = 0;
+  settings_.SetModified(1);
+  settings_.SaveAll();
+  EXPECT_TRUE(device_.calls.empty());
+  gpHotDialList = nullptr;
+}
+
 }  // namespace

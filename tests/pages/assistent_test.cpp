@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "exchange_test_support.h"
 #include "main_dialog_fixture.h"
 #include "pages/assistent_steps.h"
 #include "shell/dlg_hauptfenster.h"
@@ -45,52 +46,6 @@ int8_t Ring(int k) {
 }
 int8_t Out(int k) {
   return static_cast<int8_t>(~k);
-}
-
-// One exchange forwarding as the device writes it: kind, 0, MSN, target.
-std::string ForwardingHex(int kind, const std::string& msn, const std::string& target) {
-  std::string bytes(44, '\0');
-  bytes[0] = static_cast<char>(kind);
-  bytes.replace(2, msn.size(), msn);
-  bytes.replace(23, target.size(), target);
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += kHex[c >> 4];
-    hex += kHex[c & 15];
-  }
-  return hex;
-}
-
-// Virtual time, except that the exchange's records, which the device sends
-// after its answer, are let in before a read's collection window closes: at
-// the window's first poll the worker waits (on the records, bounded) until
-// `arrived` holds for the copy of the device object.
-class SettlingClock final : public platform::Clock {
- public:
-  TimePoint Now() const override { return inner_.Now(); }
-  std::time_t WallTime() const override { return inner_.WallTime(); }
-  void Sleep(Duration d) override {
-    inner_.Sleep(d);
-    if (d == Duration(50) && settle_) settle_();
-  }
-  bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, TimePoint deadline,
-                 const std::function<bool()>& done) override {
-    return inner_.WaitUntil(lock, cv, deadline, done);
-  }
-  std::function<void()> settle_;
-
- private:
-  platform::VirtualClock inner_{milliseconds(1000)};
-};
-
-bool HasTarget(const CRufUmleitung& d, const std::string& target) {
-  return std::find(std::begin(d.m_strExtDivertNumber), std::end(d.m_strExtDivertNumber), target) !=
-         std::end(d.m_strExtDivertNumber);
-}
-int ServedCount(const CRufUmleitung& d) {
-  return static_cast<int>(std::count_if(std::begin(d.m_strExtServedNumber), std::end(d.m_strExtServedNumber),
-                                        [](const std::string& n) { return !n.empty(); }));
 }
 
 // The settling clock outlives the fixture's end, which joins the workers

@@ -1,8 +1,10 @@
 // The barring lists and emergency numbers: the overview's short forms, what
 // the detail and the emergency page store into the model and the document,
 // and the built-in emergency numbers that no page may lose.
+#include <QFontMetrics>
 #include <QPointer>
 #include <QTest>
+#include <cstring>
 
 #include "configdata/config_settings.h"
 #include "configdata/lcr_model_sync.h"
@@ -13,6 +15,8 @@
 #include "pages/dlg_notrufe.h"
 #include "pages_ii_fixture.h"
 #include "shell/k_controls.h"
+#include "shell/k_look.h"
+#include "shell/k_static.h"
 
 namespace pages::testing {
 namespace {
@@ -161,6 +165,36 @@ TEST_F(BarringTest, RemovingTheOnlyChangeReachesTheDocument) {
   EXPECT_EQ(DocumentNumbers(0), Strings({"110", "112"}));
   EXPECT_EQ(settings_.IsModified(), 1);
   EXPECT_EQ(settings_.m_bLcrChanged, 1);
+}
+
+// The device's table decodes its root into an entry without a number: no
+// page shows it as a row, counts it or lists it in the short form.
+TEST_F(BarringTest, EntryWithoutANumberIsNeitherShownNorCounted) {
+  model_.GetAreaList().insert(model_.GetAreaList().begin(), LCR_AREA{});
+  std::strcpy(model_.GetAreaList().front().szArea, "0");
+  model_.AddArea("", "", 3);
+  model_.AddArea("Ausland", "00", 3);
+  auto* dlg = OpenEmergency();
+  EXPECT_EQ(dlg->findChild<KEdit*>("1124")->text(), "110");
+  EXPECT_EQ(dlg->findChild<KEdit*>("1125")->text(), "112");
+  EXPECT_EQ(dlg->findChild<KEdit*>("1126")->text(), "");
+  EXPECT_EQ(CountEntries(model_, true), 2);
+  EXPECT_EQ(CountEntries(model_, false), 1);
+  EXPECT_EQ(ShortNumbers(model_, 3), "00");
+  EXPECT_EQ(Numbers(3), Strings{"00"});
+}
+
+// The overview's sub-heading stands beside the header picture's port
+// columns on one line.
+TEST_F(BarringTest, SubHeadingFitsBesideTheHeaderPicture) {
+  auto* dlg = OpenOverview();
+  auto* sub = dlg->findChild<shell::KStatic*>("1150");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_GE(sub->geometry().left(), 268);
+  const QFontMetrics fm(shell::look::Font(shell::look::kFontBold));
+  const QRect drawn =
+      fm.boundingRect(QRect(0, 0, sub->width(), 100), Qt::AlignLeft | Qt::TextWordWrap, sub->GetWindowText());
+  EXPECT_EQ(drawn.height(), fm.height()) << "one line";
 }
 
 TEST_F(BarringTest, EmergencyRowWithoutLabelIsNamedByItsRow) {

@@ -8,6 +8,8 @@
 
 #include "pages/anschluss_sub.h"
 #include "pages_fixture.h"
+#include "shell/design.h"
+#include "shell/k_static.h"
 
 namespace pages::testing {
 namespace {
@@ -117,6 +119,23 @@ TEST_F(AnschlussTest, EditThenZurueckChangesNothingThenOkStoresAndMarksModified)
   EXPECT_EQ(settings_.IsModified(), 1);
   EXPECT_EQ(Value(0, 2), "Flur");
   EXPECT_TRUE(Port(0)->Link(0).isVisible());
+}
+
+// The document holds the name as the device and the files do (Windows-1252);
+// the controls show it as typed.
+TEST_F(AnschlussTest, NameWithUmlautsIsStoredInTheDocumentsEncoding) {
+  auto* name = Open<AnschlussBezeichnung>(1, 2);
+  ASSERT_NE(name, nullptr);
+  // Typed: the first key, then the rest as a dead-key input would give it.
+  QTest::keyClicks(&name->Name(), "B");
+  name->Name().insert(QString::fromUtf8("üro Süd"));
+  Bar(BTN_OK);
+  EXPECT_EQ(settings_.m_General.m_strIntGvName[1],
+            "B\xFCro S\xFC"
+            "d");
+  EXPECT_EQ(Value(1, 2), QString::fromUtf8("Büro Süd"));
+  name = Open<AnschlussBezeichnung>(1, 2);
+  EXPECT_EQ(name->Name().text(), QString::fromUtf8("Büro Süd"));
 }
 
 TEST_F(AnschlussTest, ZurueckOnTheSummaryReturnsToTheOverview) {
@@ -234,6 +253,24 @@ TEST_F(AnschlussTest, TerminalTypeStoresThroughTheCoreRule) {
   EXPECT_EQ(Ctrl().m_nGeraeteTypN[1], 6u);
   EXPECT_EQ(Ctrl().m_nCallWaitingTone[1], 1u);  // forced by the fax type
   EXPECT_FALSE(Port(1)->IsItemEnabled(7));
+}
+
+// Each terminal row sits between two of the panel's white lines: no line
+// runs under a label or a radio button.
+TEST_F(AnschlussTest, TerminalRowsSitBetweenThePanelLines) {
+  auto* t = Open<DlgEndgeraetU>(1, 6);
+  ASSERT_NE(t, nullptr);
+  std::vector<int> lines;
+  for (int i = 0; i <= 9; ++i)
+    if (i != 1) lines.push_back(gDesign.m_nPanelTop + CDesign::kRowHeight * (i + 1));
+  for (int r = 0; r < 7; ++r) {
+    SCOPED_TRACE(r);
+    for (QWidget* w : {static_cast<QWidget*>(t->findChild<shell::KStatic*>(QString::number(1104 + r))),
+                       static_cast<QWidget*>(&t->Main(r)), static_cast<QWidget*>(&t->Second(r))}) {
+      ASSERT_NE(w, nullptr);
+      for (int y : lines) EXPECT_FALSE(y >= w->geometry().top() && y <= w->geometry().bottom()) << y;
+    }
+  }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 
 #include "pages/pages_i.h"
 #include "pages/pages_ii.h"
+#include "pages/program_hooks.h"
+#include "pages/wizard_page.h"
 #include "shell/config_app.h"
 #include "shell/dlg_hauptfenster.h"
 #include "shell/dlg_willkommen.h"
@@ -69,7 +71,9 @@ TEST_F(TourTest, EveryScreenShowsItsControlsAndIsNotBlank) {
   }
   app_.LoadDataFiles();
   gProfile.SetStringHKLM("User", "Wizard", "Done");
-  app_.SetPageFactory(PagesIFactory(PagesIIFactory(shell::PraxelPageFactory())));
+  // The program's pages and hooks, as main() sets them.
+  app_.SetPageFactory(WizardFactory(PagesIFactory(PagesIIFactory(shell::PraxelPageFactory()))));
+  app_.SetMainDialogHook(InstallProgramHooks);
   dlg_ = app_.NewMainDialog();
   dlg_->Create();
   dlg_->show();
@@ -78,17 +82,20 @@ TEST_F(TourTest, EveryScreenShowsItsControlsAndIsNotBlank) {
   const std::vector<TourStep> steps = TourSteps();
   for (TourScreen& s : RunTour(driver, steps)) screens.push_back(std::move(s));
 
-  // Every screen but those of page sets not registered here, and the welcome.
-  const auto required =
-      std::count_if(steps.begin(), steps.end(), [](const TourStep& s) { return !s.optional; });
-  ASSERT_GE(screens.size(), static_cast<size_t>(required) + 1);
-  ASSERT_LE(screens.size(), steps.size() + 1);
+  // Each screen names the controls it is checked by.
+  for (const TourStep& s : steps) EXPECT_FALSE(s.controls.empty()) << s.file;
+  // The welcome, every step and the three printouts.
+  constexpr size_t kPrintouts = 3;
+  ASSERT_EQ(screens.size(), steps.size() + 1 + kPrintouts);
   for (const TourScreen& s : screens) {
     SCOPED_TRACE(s.file);
     EXPECT_TRUE(s.missing.empty()) << s.missing;
     EXPECT_FALSE(s.blank);
     EXPECT_TRUE(s.ok);
     EXPECT_TRUE(std::filesystem::exists(folder + "/" + s.file));
+    if (s.file.ends_with(".pdf")) {
+      EXPECT_GT(std::filesystem::file_size(folder + "/" + s.file), 1000u);
+    }
   }
   ASSERT_TRUE(WriteTourIndex(folder, screens));
   std::ifstream index(folder + "/index.txt");

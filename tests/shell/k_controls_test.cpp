@@ -9,6 +9,7 @@
 #include "shell/k_flat_button.h"
 #include "shell/k_list_edit.h"
 #include "shell/k_look.h"
+#include "shell/k_static.h"
 #include "widgets_fixture.h"
 
 namespace shell::testing {
@@ -195,6 +196,28 @@ TEST_F(ListEditTest, ShiftTabMovesOneSubitemLeft) {
   ASSERT_FALSE(list_.got.empty());
   EXPECT_EQ(list_.got.front(), "UM_LISTEDIT_NEXT(0, 1)");
   EXPECT_EQ(list_.got.back(), "UM_LISTEDIT_NEXT(0, -1)") << "the posted end of the edit arrived";
+}
+
+// A text a little too wide is narrowed until it really fits (the glyphs'
+// rounding can run over the plain ratio); one far too wide, or one that
+// fits, keeps its font.
+TEST(NarrowedToFitTest, FitsWhenWithinTheLimitElseUnchanged) {
+  const QFont bold = look::Font(look::kFontBold);
+  const QString text = QStringLiteral("Welche Rufnummer(n) sollen für den Fax Empfang verwendet werden?");
+  const int needed = QFontMetrics(bold).horizontalAdvance(text);
+  struct Case {
+    int width;
+    bool narrowed;
+  } const cases[] = {
+      {needed, false}, {needed * 95 / 100, true}, {needed * 88 / 100, true}, {needed / 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const QFont font = NarrowedToFit(bold, text, c.width, 85);
+    EXPECT_EQ(font.stretch() != bold.stretch() && font.stretch() != 0, c.narrowed);
+    if (c.narrowed) {
+      EXPECT_LE(QFontMetrics(font).horizontalAdvance(text), c.width);
+    }
+  }
 }
 
 }  // namespace

@@ -140,24 +140,24 @@ TEST_F(BarTest, EveryButtonTextFitsUnshortened) {
   for (shell::KFlatButton* b : {gpBtnOk, gpBtnAwsAendern, gpBtnZurueck, gpBtnAbbrechen, gpBtnOkWeiter,
                                 gpBtnAssistentBeenden, gpBtnBeenden, gpBtnOptionen, gpBtnLoeschen}) {
     SCOPED_TRACE(b->objectName().toStdString());
-    EXPECT_EQ(shell::KFlatButton::DisplayText(b->GetText(), fm, b->width()), b->GetText());
+    EXPECT_EQ(shell::KFlatButton::DisplayText(b->GetText(), fm, b->TextRoom()), b->GetText());
   }
 }
 
 TEST_F(BarTest, ButtonsSitAtTheirPlaces) {
   EXPECT_EQ(gpBtnOk->geometry(), Ltrb(377, 5, 411, 22));
-  EXPECT_EQ(gpBtnAwsAendern->geometry(), Ltrb(300, 5, 411, 22));
+  EXPECT_EQ(gpBtnAwsAendern->geometry(), Ltrb(291, 5, 411, 22));
   EXPECT_EQ(gpBtnZurueck->geometry(), Ltrb(253, 5, 311, 22));
-  EXPECT_EQ(gpBtnAbbrechen->geometry(), Ltrb(232, 5, 311, 22));
-  EXPECT_EQ(gpBtnOkWeiter->geometry(), Ltrb(326, 5, 409, 22));
+  EXPECT_EQ(gpBtnAbbrechen->geometry(), Ltrb(229, 5, 311, 22));
+  EXPECT_EQ(gpBtnOkWeiter->geometry(), Ltrb(318, 5, 409, 22));
   EXPECT_EQ(gpBtnHilfe->geometry(), Ltrb(24, 5, 54, 22));
-  EXPECT_EQ(gpBtnAssistentBeenden->geometry(), Ltrb(24, 5, 148, 22));
+  EXPECT_EQ(gpBtnAssistentBeenden->geometry(), Ltrb(24, 5, 153, 22));
   EXPECT_EQ(gpBtnBeenden->geometry(), Ltrb(23, 5, 183, 22));
-  EXPECT_EQ(gpBtnOptionen->geometry(), Ltrb(65, 5, 135, 22));
+  EXPECT_EQ(gpBtnOptionen->geometry(), Ltrb(65, 5, 137, 22));
   EXPECT_EQ(gpBtnLoeschen->geometry(), Ltrb(65, 5, 135, 22));
   EXPECT_EQ(gpBtnOk->objectName(), "1054");
   bar_->ShiftButton(true);
-  EXPECT_EQ(gpBtnAbbrechen->geometry(), Ltrb(212, 5, 291, 22));
+  EXPECT_EQ(gpBtnAbbrechen->geometry(), Ltrb(209, 5, 291, 22));
 }
 
 TEST_F(BarTest, LoeschenAndBeendenReachTheMainDialogWithoutARepost) {
