@@ -3,8 +3,10 @@
 // "ß" and "€" typed into each kind of text control reaches the document as
 // its 1252 bytes, a 1252 text of the document shows as the user wrote it,
 // and the configuration printout reads back as typed.
+#include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstdlib>
 
 #include "configdata/hotdial_list.h"
 #include "device_flow_fixture.h"
@@ -224,6 +226,11 @@ TEST_P(DocumentTextShownTest, ShowsAsTheUserWroteIt) {
   Seed();
   const QString expected = GetParam().field == Field::kMsnText ? QString("4711 ") + kTyped : kTyped;
   EXPECT_EQ(Shown(GetParam().field), expected);
+  // With PRAXEL_SHOT_DIR set the window is kept there, for looking at.
+  if (const char* keep = std::getenv("PRAXEL_SHOT_DIR"); keep != nullptr) {
+    QDir().mkpath(keep);
+    dlg_->grab().save(QString(keep) + "/text_" + GetParam().name + ".png");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTextControl, DocumentTextShownTest,
