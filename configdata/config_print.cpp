@@ -338,7 +338,9 @@ void ConfigPrintout::Features() {
   SectionHead("Leistungsmerkmale / Weitere", {{kX, "Leistungsmerkmal"}, {kX + 700, kStatus}});
 
   std::string call_through;
-  if (!misc.IsCallThroughCallerEmpty()) call_through = " , CID: " + misc.GetCallThroughCaller();
+  // A caller of no characters is no caller either: no " , CID: " before nothing.
+  if (!misc.IsCallThroughCallerEmpty() && !misc.GetCallThroughCaller().empty())
+    call_through = " , CID: " + misc.GetCallThroughCaller();
   const auto msn_first = static_cast<unsigned char>(misc.m_szCallThroughMsn[0]);
   if (msn_first != 0 && msn_first != 0xFF) call_through = "MSN: " + misc.GetCallThroughMsn() + call_through;
   const std::pair<const char*, std::string> rows[] = {
