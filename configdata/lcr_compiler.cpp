@@ -515,14 +515,15 @@ LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, size_t& po
     const bool short_line = q - start < 64;
     size_t s = 0;
     __m512i x = _mm512_setzero_si512();
+    uint64_t blanks = 0;
     if (short_line) {
       x = _mm512_loadu_si512(d + start);
       const uint64_t line = (1ull << (q - start)) - 1;
       const uint64_t semis = _mm512_cmpeq_epi8_mask(x, semi) & line;
       if (semis == 0) return kLcrOk;
       const uint64_t after = line & ~((semis & (0 - semis)) * 2 - 1);  // behind the first ';'
-      const uint64_t space_after =
-          _mm512_cmpeq_epi8_mask(x, space) | _mm512_cmpeq_epi8_mask(x, tab) | _mm512_cmpeq_epi8_mask(x, cr);
+      blanks = _mm512_cmpeq_epi8_mask(x, space) | _mm512_cmpeq_epi8_mask(x, tab);
+      const uint64_t space_after = blanks | _mm512_cmpeq_epi8_mask(x, cr);
       if (after & ~space_after) return kLcrOk;
       s = start + static_cast<size_t>(std::countr_zero(semis));
     } else {
@@ -542,12 +543,12 @@ LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, size_t& po
     // two digits up to 64; a [Provider] slot below 240 of up to three digits
     // that is free, blanks and a predial of up to ten digits. Anything else
     // goes to the statement's handler, which gives the same result.
-    if (short_line && (section_ == Section::kArea || section_ == Section::kProvider)) {
+    const Section section = section_;
+    if (short_line && (section == Section::kArea || section == Section::kProvider)) {
       const uint64_t digits = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, zero), ten);
-      const uint64_t blanks = _mm512_cmpeq_epi8_mask(x, space) | _mm512_cmpeq_epi8_mask(x, tab);
       const size_t length = stmt_.size();  // within the block, up to its ';'
       const size_t run = static_cast<size_t>(std::countr_one(digits));
-      if (section_ == Section::kArea && run >= 1 && run <= kMaxAreaDigits) {
+      if (section == Section::kArea && run >= 1 && run <= kMaxAreaDigits) {
         size_t p = run + 1;
         p += static_cast<size_t>(std::countr_one(blanks >> p));
         const size_t n = static_cast<size_t>(std::countr_one(digits >> p));
@@ -564,7 +565,7 @@ LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, size_t& po
           if (int rc = AddNumberFrom(stmt_.substr(0, run), area, common); rc != kLcrOk) return rc;
           continue;
         }
-      } else if (section_ == Section::kProvider && run >= 1 && run <= 3) {
+      } else if (section == Section::kProvider && run >= 1 && run <= 3) {
         const unsigned c0 = d[start] - 0u - '0';
         const unsigned c1 = d[start + 1] - 0u - '0';
         const unsigned c2 = d[start + 2] - 0u - '0';
