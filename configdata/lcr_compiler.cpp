@@ -42,6 +42,9 @@ constexpr size_t kMaxPredialDigits = 21;
 // Zero bytes behind the file and behind a joined statement, so that the
 // scanners may read a word or a block past a statement's closing ';'.
 constexpr size_t kPad = 64;
+// Behind the file, two blocks: the line search reads the block after the
+// one it is in.
+constexpr size_t kTailPad = 2 * kPad;
 
 const char* const kDefaultDeviceNames[] = {"Vrenn!Y-V", "V!Y-V2",       "V!Y-USB",   "ZEVRIN1", "ZEVRIN3",
                                            "V!Y-V3",    "ZEVRIN-BT_AP", "V!Y-BT_AP", "ZEVRIN4", "V!Y_LINUX"};
@@ -361,9 +364,7 @@ std::string Compiler::Token(size_t& pos, size_t max_chars) {
   return token;
 }
 
-// The whole file in one piece; false when it cannot be opened. A read error
-// keeps what was read before it, as a stream would.
-// The whole file in one piece, with kPad zero bytes before and behind it;
+// The whole file in one piece, with kPad zero bytes before and kTailPad behind it;
 // false when it cannot be opened. A read error keeps what was read before it,
 // as a stream would.
 struct Text {
@@ -378,11 +379,11 @@ bool ReadWhole(const std::string& path, Text& text) {
   struct stat st {};
   const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
   size_t room = sized ? static_cast<size_t>(st.st_size) + 1 : 4096;
-  text.bytes.reset(new char[kPad + room + kPad]);
+  text.bytes.reset(new char[kPad + room + kTailPad]);
   text.size = 0;
   for (;;) {
     if (text.size == room) {
-      std::unique_ptr<char[]> bigger(new char[kPad + room * 2 + kPad]);
+      std::unique_ptr<char[]> bigger(new char[kPad + room * 2 + kTailPad]);
       std::memcpy(bigger.get() + kPad, text.bytes.get() + kPad, text.size);
       text.bytes = std::move(bigger);
       room *= 2;
@@ -397,7 +398,7 @@ bool ReadWhole(const std::string& path, Text& text) {
   }
   ::close(fd);
   std::memset(text.bytes.get(), 0, kPad);
-  std::memset(text.bytes.get() + kPad + text.size, 0, kPad);
+  std::memset(text.bytes.get() + kPad + text.size, 0, kTailPad);
   text.bytes[kPad + text.size] = '\n';  // ends every search for a line end
   return true;
 }
