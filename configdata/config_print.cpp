@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "configdata/config_settings.h"
 #include "configdata/hotdial_list.h"
@@ -381,8 +382,21 @@ void ConfigPrintout::BarringLists() {
   y_ -= h_;
   bool header_due = true;
   for (int i = 0; i < kBarringLists && !failed_; ++i) {
-    const auto& numbers = zones.m_lstNumbers[i];
-    const auto& labels = zones.m_lstLabels[i];
+    // An entry without a number (the device table's root decodes to one)
+    // bars nothing; the pages leave it out, and so does the printout.
+    std::vector<std::string> numbers;
+    std::vector<std::string> labels;
+    {
+      auto label = zones.m_lstLabels[i].begin();
+      for (const std::string& number : zones.m_lstNumbers[i]) {
+        const bool has_label = label != zones.m_lstLabels[i].end();
+        if (!number.empty()) {
+          numbers.push_back(number);
+          labels.push_back(has_label ? *label : std::string());
+        }
+        if (has_label) ++label;
+      }
+    }
     const int64_t n = static_cast<int64_t>(numbers.size());
     if (n == 0) continue;
     if (static_cast<int64_t>(doc_.m_nPrintHeight) + y_ < n * h_) header_due = true;
@@ -405,12 +419,12 @@ void ConfigPrintout::BarringLists() {
         y_ -= h_;
         header_due = false;
       }
-      Draw(kX, kX + 350, label != labels.end() ? *label : std::string());
+      Draw(kX, kX + 350, *label);
       Draw(kX + 350, kX + 700, *number);
       for (int p = 0; p < kPorts; ++p) {
         if ((zones.m_nPortMask[p] >> i & 1U) != 0) Draw(kX + 700 + 100 * p, kX + 800 + 100 * p, "X");
       }
-      if (label != labels.end()) ++label;
+      ++label;
       if (y_ >= kBarringBreakY || j + 1 == n) {
         y_ -= h_;
       } else {

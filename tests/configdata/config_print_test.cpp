@@ -165,6 +165,25 @@ TEST_F(ConfigPrintTest, LongBarringListContinuesWithItsColumnHeader) {
   EXPECT_EQ(marks, 29);
 }
 
+// An entry without a number (a decoded device table's root) prints no row,
+// and the labels after it stay beside their own numbers.
+TEST_F(ConfigPrintTest, BarringEntryWithoutANumberPrintsNoRow) {
+  auto& zones = doc_.m_Zonen;
+  zones.m_lstNumbers[1] = {"", "004100", "004101"};
+  zones.m_lstLabels[1] = {"", "Ziel 1", "Ziel 2"};
+  RecordingDc dc;
+  FakeTarget target(&dc);
+  ASSERT_EQ(doc_.PrintConfiguration(target), kPrinted);
+  // Straight under the list's name, each label on its number's line.
+  EXPECT_EQ(At(dc, "Ziel 1").top, At(dc, "Sperrliste Ausland").top - 50);
+  for (const auto& [label, number] : {std::pair{"Ziel 1", "004100"}, std::pair{"Ziel 2", "004101"}}) {
+    ASSERT_EQ(dc.Find(label).size(), 1u) << label;
+    ASSERT_EQ(dc.Find(number).size(), 1u) << number;
+    EXPECT_EQ(dc.Find(label)[0].page, dc.Find(number)[0].page) << label;
+    EXPECT_EQ(dc.Find(label)[0].top, dc.Find(number)[0].top) << label;
+  }
+}
+
 // A page shorter than the fixed break positions: every row still prints,
 // none below the bottom of the page.
 TEST_F(ConfigPrintTest, ShortPageLosesNoRows) {
