@@ -6,17 +6,24 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string_view>
 
+#include "configdata/lcr_compiler_testing.h"
 #include "configdata/lcr_dat_writer.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -32,6 +39,9 @@ constexpr size_t kMaxVersionChars = 10;
 constexpr size_t kMaxAreaDigits = 20;
 constexpr size_t kSlotDigits = 10;
 constexpr size_t kMaxPredialDigits = 21;
+// Zero bytes behind the file and behind a joined statement, so that the
+// scanners may read a word or a block past a statement's closing ';'.
+constexpr size_t kPad = 64;
 
 const char* const kDefaultDeviceNames[] = {"Vrenn!Y-V", "V!Y-V2",       "V!Y-USB",   "ZEVRIN1", "ZEVRIN3",
                                            "V!Y-V3",    "ZEVRIN-BT_AP", "V!Y-BT_AP", "ZEVRIN4", "V!Y_LINUX"};
@@ -61,24 +71,168 @@ uint32_t ScanNumber(const unsigned char* d, size_t& p) {
   return static_cast<uint32_t>(v);
 }
 
+// Eight bytes as one word, the first byte lowest.
+uint64_t Load64(const unsigned char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
+constexpr uint64_t kBytes = 0x0101010101010101ull;
+
+// Bit 7 of every byte of `w` that is not a decimal digit. The low seven bits
+// are added without a carry into the next byte.
+uint64_t NonDigits(uint64_t w) {
+  const uint64_t t = w ^ (0x30 * kBytes);
+  return (((t & (0x7F * kBytes)) + (0x76 * kBytes)) | t) & (0x80 * kBytes);
+}
+
+// The end of the run of digits starting at d[p], eight bytes at a time; the
+// statement's ';' ends it at the latest.
+size_t DigitRunEnd(const unsigned char* d, size_t p) {
+  for (;; p += 8) {
+    if (const uint64_t nd = NonDigits(Load64(d + p)); nd != 0) return p + (std::countr_zero(nd) >> 3);
+  }
+}
+
+#if defined(__x86_64__)
+#define LCR_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+// The 48 values of a time row are most of an LCR file. They are the runs of
+// digits between the area and the first character that is neither a digit nor
+// a blank: found and converted 64 bytes at a time and packed into the row, so
+// no value waits for the one before it. Reads three bytes before `pos` and 64
+// behind the row's ';'. False, with the row untouched, for a row that the
+// scalar loop must take: a value of four digits or more, or one out of range
+// (for its message).
+LCR_WIDE bool TimeRowWide(const unsigned char* d, size_t pos, uint8_t* row) {
+  alignas(64) uint8_t out[kTimeValues + 64];
+  size_t count = 0;
+  const __m512i zero = _mm512_set1_epi8('0');
+  const __m512i ten = _mm512_set1_epi8(10);
+  const __m512i two = _mm512_set1_epi8(2);
+  const __m512i three = _mm512_set1_epi8(3);
+  const __m512i forty_nine = _mm512_set1_epi8(49);
+  const __m512i space = _mm512_set1_epi8(' ');
+  const __m512i tab = _mm512_set1_epi8('\t');
+  for (size_t p = pos;; p += 64) {
+    const __m512i x = _mm512_loadu_si512(d + p);
+    const __m512i t0 = _mm512_sub_epi8(x, zero);
+    const __m512i t1 = _mm512_sub_epi8(_mm512_loadu_si512(d + p - 1), zero);
+    const __m512i t2 = _mm512_sub_epi8(_mm512_loadu_si512(d + p - 2), zero);
+    const __m512i t3 = _mm512_sub_epi8(_mm512_loadu_si512(d + p - 3), zero);
+    const __m512i tn = _mm512_sub_epi8(_mm512_loadu_si512(d + p + 1), zero);
+    const uint64_t d0 = _mm512_cmplt_epu8_mask(t0, ten);
+    const uint64_t d1 = _mm512_cmplt_epu8_mask(t1, ten);
+    const uint64_t d2 = _mm512_cmplt_epu8_mask(t2, ten);
+    const uint64_t d3 = _mm512_cmplt_epu8_mask(t3, ten);
+    const uint64_t dn = _mm512_cmplt_epu8_mask(tn, ten);
+    const uint64_t blank = _mm512_cmpeq_epi8_mask(x, space) | _mm512_cmpeq_epi8_mask(x, tab);
+    const uint64_t others = ~(d0 | blank);
+    const uint64_t region = others ? (others & (0 - others)) - 1 : ~0ull;
+    if (d0 & d1 & d2 & d3 & region) return false;
+    uint64_t ends = d0 & ~dn & region;
+    // The digit before (tens) and the one before that (hundreds), where they
+    // belong to the same run; the hundreds digit is cut at 3, which is out of
+    // range anyway, so that every sum stays within its byte.
+    const __m512i tens = _mm512_maskz_mov_epi8(d1, t1);
+    const __m512i hundreds = _mm512_min_epu8(_mm512_maskz_mov_epi8(d1 & d2, t2), three);
+    const __m512i low =
+        _mm512_add_epi8(t0, _mm512_add_epi8(_mm512_slli_epi16(tens, 3), _mm512_add_epi8(tens, tens)));
+    const __m512i value = _mm512_add_epi8(
+        low,
+        _mm512_add_epi8(_mm512_slli_epi16(hundreds, 6),
+                        _mm512_add_epi8(_mm512_slli_epi16(hundreds, 5), _mm512_slli_epi16(hundreds, 2))));
+    const uint64_t over = _mm512_cmpgt_epu8_mask(hundreds, two) |
+                          (_mm512_cmpeq_epi8_mask(hundreds, two) & _mm512_cmpgt_epu8_mask(low, forty_nine));
+    size_t n = static_cast<size_t>(std::popcount(ends));
+    if (count + n > kTimeValues) {  // values after the 48th are not read
+      n = kTimeValues - count;
+      ends = _pdep_u64((1ull << n) - 1, ends);
+    }
+    if (over & ends) return false;
+    _mm512_storeu_si512(out + count, _mm512_maskz_compress_epi8(ends, value));
+    count += n;
+    if (count == kTimeValues || others) break;
+  }
+  std::memcpy(row, out, count);
+  return true;
+}
+
+// Whether none of the row's 48 values is marked in `missing` (256 bytes,
+// 0 or 1): four 64-byte tables looked up by the values at once.
+LCR_WIDE bool RowKnownWide(const uint8_t* missing, const uint8_t* row) {
+  const __m512i t0 = _mm512_loadu_si512(missing);
+  const __m512i t1 = _mm512_loadu_si512(missing + 64);
+  const __m512i t2 = _mm512_loadu_si512(missing + 128);
+  const __m512i t3 = _mm512_loadu_si512(missing + 192);
+  constexpr uint64_t kRowLanes = (1ull << kTimeValues) - 1;
+  const __m512i values = _mm512_maskz_loadu_epi8(kRowLanes, row);
+  const __m512i low = _mm512_permutex2var_epi8(t0, values, t1);
+  const __m512i high = _mm512_permutex2var_epi8(t2, values, t3);
+  const __m512i found = _mm512_mask_blend_epi8(_mm512_movepi8_mask(values), low, high);
+  return _mm512_mask_test_epi8_mask(kRowLanes, found, found) == 0;
+}
+
+bool HaveWide() {
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+         __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+         __builtin_cpu_supports("bmi2");
+}
+#else
+bool HaveWide() {
+  return false;
+}
+bool TimeRowWide(const unsigned char*, size_t, uint8_t*) {
+  return false;
+}
+bool RowKnownWide(const uint8_t*, const uint8_t*) {
+  return false;
+}
+#endif
+
+// One bit per line end and ';' of the file, and one more at `size` so that a
+// search always ends.
+std::vector<uint64_t> MarkLineEnds(const unsigned char* d, size_t size) {
+  std::vector<uint64_t> marks(size / 64 + 1);
+  const size_t blocks = (size + 63) / 64;  // the padding covers the last one
+  for (size_t b = 0; b < blocks; ++b) {
+    const unsigned char* p = d + 64 * b;
+    uint64_t m = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i semi = _mm_set1_epi8(';');
+    for (int i = 0; i < 4; ++i) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, semi));
+      m |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hit))) << (16 * i);
+    }
+#else
+    for (unsigned i = 0; i < 64; ++i) m |= static_cast<uint64_t>(p[i] == '\n' || p[i] == ';') << i;
+#endif
+    marks[b] = m;
+  }
+  marks[size / 64] |= 1ull << (size % 64);
+  return marks;
+}
+
+// Whether compiles use the 64-byte paths; tests turn them off to run the
+// portable ones.
+std::atomic<bool> g_wide{HaveWide()};
+
 enum class Section { kIgnore, kProvider, kArea, kTime, kVersion, kName, kRestriction, kFlagsTimer, kEnd };
 
-struct Node {
-  uint8_t area = kNoArea;
-  std::array<uint16_t, 10> child{};
-};
-
-struct Provider {
-  bool used = false;
-  // For a predial of 11 or more digits the next slot is used too.
-  uint8_t length = 0;
-  std::array<char, kMaxPredialDigits> predial{};
-};
-
-struct TimeRow {
-  bool used = false;
-  std::array<uint8_t, kTimeValues> value{};  // provider slots, at most 249
-};
+// The table is filled where the statements are read: a provider's predial,
+// a time row, a FlagsTimer value, a restriction mask and every tree node go
+// straight to their place in it. Node i: the area byte, then ten child links
+// (u16, little-endian).
+uint16_t ChildOf(const uint8_t* node, int digit) {
+  return static_cast<uint16_t>(node[1 + 2 * digit] | node[2 + 2 * digit] << 8);
+}
+void SetChild(uint8_t* node, int digit, size_t child) {
+  node[1 + 2 * digit] = static_cast<uint8_t>(child & 0xFF);
+  node[2 + 2 * digit] = static_cast<uint8_t>(child >> 8);
+}
 
 // One compile's working state.
 class Compiler {
@@ -96,7 +250,11 @@ class Compiler {
   void Message(const char* format, ...) __attribute__((format(printf, 2, 3)));
   int HandleLine(std::string_view line);
   int HandleStatement();
+  int Dispatch();
+  int LinesWide(const unsigned char* d, size_t size, size_t& pos);
+  int TimeScalar(size_t& pos, uint8_t* row);
   int Area(size_t& pos);
+  int AddNumber(std::string_view number, uint32_t area);
   int ProviderStatement(size_t& pos);
   int Time(size_t& pos);
   int Restriction(size_t& pos);
@@ -104,7 +262,6 @@ class Compiler {
   void Name(size_t& pos);
   void Version(size_t& pos);
   int CheckProviders();
-  void Build();
 
   // Statement scanning helpers.
   void SkipBlanks(size_t& pos) const;
@@ -114,20 +271,27 @@ class Compiler {
   std::string Token(size_t& pos, size_t max_chars);
 
   std::ostream& messages_;
+  const bool wide_ = g_wide.load(std::memory_order_relaxed);
   std::string file_;
   int line_ = 0;
   Section section_ = Section::kIgnore;
   std::string statement_;  // a statement spread over several lines, so far
+  std::string joined_;     // that statement when complete, padded as the file is
   std::string_view stmt_;  // the statement being handled
 
-  std::array<Provider, kProviderSlots> providers_{};
-  std::array<TimeRow, kAreas> time_{};
-  std::array<uint32_t, kAreas> flags_timer_{};
-  std::array<uint32_t, kAreas> restriction_{};
-  std::vector<Node> tree_;
+  std::array<bool, kProviderSlots> provider_used_{};
+  std::array<bool, kAreas> time_used_{};
+  size_t nodes_ = 0;  // the root is made with the first number
+  // The previous number and the nodes its digits led to: numbers mostly come
+  // sorted, so a walk starts where the previous one left their common prefix.
+  // Links once made never change, so those nodes are what a walk from the
+  // root would reach.
+  std::array<char, kMaxAreaDigits + 12> last_number_{};
+  size_t last_length_ = 0;
+  std::array<uint16_t, kMaxAreaDigits + 1> last_path_{};
   std::vector<std::string> device_names_;
   std::string version_ = "999999";
-  std::vector<uint8_t> table_;
+  std::vector<uint8_t> table_;  // room for the largest tree until the end
 };
 
 void Compiler::Message(const char* format, ...) {
@@ -154,13 +318,27 @@ bool Compiler::AtDigit(size_t pos) const {
   return pos < stmt_.size() && static_cast<unsigned char>(stmt_[pos] - '0') <= 9;
 }
 
-bool Compiler::Number(size_t& pos, uint32_t& value) {
+// Up to three digits are taken without a call; longer runs (leading zeros,
+// or a value out of range) by ScanNumber.
+inline bool Compiler::Number(size_t& pos, uint32_t& value) {
   const auto* d = reinterpret_cast<const unsigned char*>(stmt_.data());
   size_t p = pos;
   if (p >= stmt_.size()) return false;
-  if (d[p] - 0u - '0' > 9) return false;
-  value = ScanNumber(d, p);
-  pos = p;
+  const unsigned c0 = d[p] - 0u - '0';
+  if (c0 > 9) return false;
+  if (const unsigned c1 = d[p + 1] - 0u - '0'; c1 > 9) {
+    value = c0;
+    pos = p + 1;
+  } else if (const unsigned c2 = d[p + 2] - 0u - '0'; c2 > 9) {
+    value = c0 * 10 + c1;
+    pos = p + 2;
+  } else if (d[p + 3] - 0u - '0' > 9) {
+    value = c0 * 100 + c1 * 10 + c2;
+    pos = p + 3;
+  } else {
+    value = ScanNumber(d, p);
+    pos = p;
+  }
   return true;
 }
 
@@ -177,31 +355,42 @@ std::string Compiler::Token(size_t& pos, size_t max_chars) {
 
 // The whole file in one piece; false when it cannot be opened. A read error
 // keeps what was read before it, as a stream would.
+// The whole file in one piece, with kPad zero bytes before and behind it;
+// false when it cannot be opened. A read error keeps what was read before it,
+// as a stream would.
 struct Text {
-  std::unique_ptr<char[]> bytes;  // not cleared before the read fills it
+  std::unique_ptr<char[]> bytes;  // the file is not cleared before the read fills it
   size_t size = 0;
+  const char* data() const { return bytes.get() + kPad; }
 };
 
 bool ReadWhole(const std::string& path, Text& text) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
-  size_t room = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096;
-  text.bytes.reset(new char[room]);
+  const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  size_t room = sized ? static_cast<size_t>(st.st_size) + 1 : 4096;
+  text.bytes.reset(new char[kPad + room + kPad]);
   text.size = 0;
   for (;;) {
     if (text.size == room) {
-      std::unique_ptr<char[]> bigger(new char[room * 2]);
-      std::memcpy(bigger.get(), text.bytes.get(), text.size);
+      std::unique_ptr<char[]> bigger(new char[kPad + room * 2 + kPad]);
+      std::memcpy(bigger.get() + kPad, text.bytes.get() + kPad, text.size);
       text.bytes = std::move(bigger);
       room *= 2;
     }
-    const ssize_t n = ::read(fd, text.bytes.get() + text.size, room - text.size);
+    const ssize_t n = ::read(fd, text.bytes.get() + kPad + text.size, room - text.size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     text.size += static_cast<size_t>(n);
+    // A regular file that has given all it held, short of what was asked,
+    // is at its end: the read that would return nothing is saved.
+    if (sized && text.size == static_cast<size_t>(st.st_size) && text.size < room) break;
   }
   ::close(fd);
+  std::memset(text.bytes.get(), 0, kPad);
+  std::memset(text.bytes.get() + kPad + text.size, 0, kPad);
+  text.bytes[kPad + text.size] = '\n';  // ends every search for a line end
   return true;
 }
 
@@ -215,13 +404,47 @@ int Compiler::Compile(const std::string& path) {
     }
     file_ += ".lcr";
   }
-  for (const char* name : kDefaultDeviceNames) device_names_.emplace_back(name);
+  device_names_.assign(std::begin(kDefaultDeviceNames), std::end(kDefaultDeviceNames));
+  table_.assign(kTreeOffset + kNodeBytes * kMaxNodes, 0);
+  table_[0] = 2;
 
   // Lines are taken in pieces of at most 511 characters, each counted as a
   // line; a last piece without a line end is not used.
-  const std::string_view all(text.bytes.get(), text.size);
+  const std::string_view all(text.data(), text.size);
+  const auto* d = reinterpret_cast<const unsigned char*>(all.data());
+  const std::vector<uint64_t> marks = wide_ ? std::vector<uint64_t>() : MarkLineEnds(d, all.size());
   size_t pos = 0;
-  while (pos < all.size()) {
+  // After "[End]" every line is skipped, so the rest of the file is not read.
+  while (pos < all.size() && section_ != Section::kEnd) {
+    if (wide_ && statement_.empty()) {
+      if (int rc = LinesWide(d, all.size(), pos); rc != kLcrOk) return rc;
+      if (pos >= all.size()) break;
+    }
+    // The common line, one statement on a line of its own that is not a
+    // comment or header, is handled where it lies: its first ';' is followed
+    // by nothing but line space up to a line end within the piece's limit.
+    if (!wide_ && statement_.empty() && d[pos] != '#' && d[pos] != '[') {
+      size_t word = pos / 64;
+      uint64_t bits = marks[word] & (~0ull << (pos % 64));
+      while (bits == 0) bits = marks[++word];
+      const size_t semi = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+      if (d[semi] == ';' && semi < all.size()) {
+        bits &= bits - 1;  // the mark after it, at the latest the one at the end
+        while (bits == 0) bits = marks[++word];
+        const size_t lf = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+        if (lf < all.size() && d[lf] == '\n' && lf - pos < kLineChunk) {
+          size_t q = semi + 1;
+          while (q < lf && (kClass[d[q]] & kLineSpace)) ++q;
+          if (q == lf) {
+            ++line_;
+            stmt_ = all.substr(pos, semi + 1 - pos);
+            if (int rc = Dispatch(); rc != kLcrOk) return rc;
+            pos = lf + 1;
+            continue;
+          }
+        }
+      }
+    }
     const size_t span = std::min(all.size() - pos, kLineChunk);
     const void* lf = std::memchr(all.data() + pos, '\n', span);
     // A full piece ends before a line end that follows it; that line end is
@@ -236,9 +459,110 @@ int Compiler::Compile(const std::string& path) {
   }
 
   if (int rc = CheckProviders(); rc != kLcrOk) return rc;
-  Build();
+  table_.resize(kTreeOffset + kNodeBytes * nodes_);
   return kLcrOk;
 }
+
+#if defined(__x86_64__)
+// The common lines as the loop in Compile takes them, 64 bytes at a time; it
+// returns at the first line that the piece-by-piece reading must take, or at
+// an error.
+// A bit per line end in the 64 bytes at p.
+LCR_WIDE inline uint64_t LineEnds64(const unsigned char* p) {
+  return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8('\n'));
+}
+
+LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, size_t& pos) {
+  const __m512i semi = _mm512_set1_epi8(';');
+  const __m512i zero = _mm512_set1_epi8('0');
+  const __m512i ten = _mm512_set1_epi8(10);
+  const __m512i space = _mm512_set1_epi8(' ');
+  const __m512i tab = _mm512_set1_epi8('\t');
+  const __m512i cr = _mm512_set1_epi8('\r');
+  // Each line's end comes from a mask of line ends per 64 bytes of the file
+  // (the line end behind it stops the search), so the next line does not wait
+  // for this one to be scanned.
+  size_t word = pos / 64;
+  uint64_t ends = LineEnds64(d + 64 * word) & (~0ull << (pos % 64));
+  while (pos < size) {
+    if (d[pos] == '#' || d[pos] == '[') return kLcrOk;
+    while (ends == 0) ends = LineEnds64(d + 64 * ++word);
+    const size_t q = word * 64 + static_cast<size_t>(std::countr_zero(ends));
+    ends &= ends - 1;
+    if (q >= size || q - pos >= kLineChunk) return kLcrOk;
+    const size_t start = pos;
+    const bool short_line = q - start < 64;
+    size_t s = 0;
+    __m512i x = _mm512_setzero_si512();
+    if (short_line) {
+      x = _mm512_loadu_si512(d + start);
+      const uint64_t line = (1ull << (q - start)) - 1;
+      const uint64_t semis = _mm512_cmpeq_epi8_mask(x, semi) & line;
+      if (semis == 0) return kLcrOk;
+      const uint64_t after = line & ~((semis & (0 - semis)) * 2 - 1);  // behind the first ';'
+      const uint64_t space_after =
+          _mm512_cmpeq_epi8_mask(x, space) | _mm512_cmpeq_epi8_mask(x, tab) | _mm512_cmpeq_epi8_mask(x, cr);
+      if (after & ~space_after) return kLcrOk;
+      s = start + static_cast<size_t>(std::countr_zero(semis));
+    } else {
+      const void* first = std::memchr(d + start, ';', q - start);
+      if (!first) return kLcrOk;
+      s = static_cast<size_t>(static_cast<const unsigned char*>(first) - d);
+      for (size_t k = s + 1; k < q; ++k) {
+        if (!(kClass[d[k]] & kLineSpace)) return kLcrOk;
+      }
+    }
+    ++line_;
+    stmt_ = std::string_view(reinterpret_cast<const char*>(d) + pos, s + 1 - pos);
+    pos = q + 1;
+    // The two short statements that make up most of the rest, taken from the
+    // masks of their one block where they hold nothing unusual: an [Area]
+    // number of up to 20 digits, one character, blanks and an area of one or
+    // two digits up to 64; a [Provider] slot below 240 of up to three digits
+    // that is free, blanks and a predial of up to ten digits. Anything else
+    // goes to the statement's handler, which gives the same result.
+    if (short_line && (section_ == Section::kArea || section_ == Section::kProvider)) {
+      const uint64_t digits = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, zero), ten);
+      const uint64_t blanks = _mm512_cmpeq_epi8_mask(x, space) | _mm512_cmpeq_epi8_mask(x, tab);
+      const size_t length = stmt_.size();  // within the block, up to its ';'
+      const size_t run = static_cast<size_t>(std::countr_one(digits));
+      if (section_ == Section::kArea && run >= 1 && run <= kMaxAreaDigits) {
+        size_t p = run + 1;
+        p += static_cast<size_t>(std::countr_one(blanks >> p));
+        const size_t n = static_cast<size_t>(std::countr_one(digits >> p));
+        const unsigned c0 = d[start + p] - 0u - '0';
+        const unsigned c1 = d[start + p + 1] - 0u - '0';
+        const uint32_t area = n == 1 ? c0 : c0 * 10 + c1;
+        if ((n == 1 || n == 2) && p + n < length && area <= kAreas) {
+          if (int rc = AddNumber(stmt_.substr(0, run), area); rc != kLcrOk) return rc;
+          continue;
+        }
+      } else if (section_ == Section::kProvider && run >= 1 && run <= 3) {
+        const unsigned c0 = d[start] - 0u - '0';
+        const unsigned c1 = d[start + 1] - 0u - '0';
+        const unsigned c2 = d[start + 2] - 0u - '0';
+        const uint32_t slot = run == 1 ? c0 : run == 2 ? c0 * 10 + c1 : c0 * 100 + c1 * 10 + c2;
+        size_t p = run;
+        p += static_cast<size_t>(std::countr_one(blanks >> p));
+        const size_t n = static_cast<size_t>(std::countr_one(digits >> p));
+        if (slot < kProviderSlots && !provider_used_[slot] && n <= kSlotDigits && p + n < length) {
+          provider_used_[slot] = true;
+          const __m128i predial = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + start + p));
+          _mm_mask_storeu_epi8(&table_[kProviderOffset + slot * kSlotBytes],
+                               static_cast<__mmask16>((1u << n) - 1), predial);
+          continue;
+        }
+      }
+    }
+    if (int rc = Dispatch(); rc != kLcrOk) return rc;
+  }
+  return kLcrOk;
+}
+#else
+int Compiler::LinesWide(const unsigned char*, size_t, size_t&) {
+  return kLcrOk;
+}
+#endif
 
 int Compiler::HandleLine(std::string_view line) {
   if (section_ == Section::kEnd) return kLcrOk;
@@ -280,7 +604,10 @@ int Compiler::HandleLine(std::string_view line) {
   statement_ += ' ';
   statement_ += line;
   if (!statement_.empty() && statement_.back() == ';') {
-    stmt_ = statement_;
+    joined_.assign(kPad, '\0');
+    joined_ += statement_;
+    joined_.append(kPad, '\0');
+    stmt_ = std::string_view(joined_).substr(kPad, statement_.size());
     const int rc = HandleStatement();
     statement_.clear();
     return rc;
@@ -299,6 +626,12 @@ int Compiler::HandleStatement() {
             file_.c_str(), line_);
     return kLcrSyntax;
   }
+  return Dispatch();
+}
+
+// A statement whose only ';' is its last character.
+int Compiler::Dispatch() {
+  if (section_ == Section::kIgnore) return kLcrOk;
   size_t pos = 0;
   SkipBlanks(pos);
   if (section_ != Section::kName && section_ != Section::kVersion && !AtDigit(pos)) {
@@ -331,7 +664,7 @@ int Compiler::HandleStatement() {
 
 int Compiler::Area(size_t& pos) {
   const size_t start = pos;
-  while (AtDigit(pos)) ++pos;
+  pos = DigitRunEnd(reinterpret_cast<const unsigned char*>(stmt_.data()), pos);
   const std::string_view number = stmt_.substr(start, pos - start);
   if (pos < stmt_.size()) ++pos;  // the character after the number
   if (number.size() > kMaxAreaDigits) {
@@ -346,26 +679,49 @@ int Compiler::Area(size_t& pos) {
     Message("ERROR %s,%d: [Area] Area value=%d illegal\n", file_.c_str(), line_, static_cast<int>(area));
     return kLcrSyntax;
   }
-  if (tree_.empty()) {
-    tree_.reserve(kMaxNodes);
-    tree_.emplace_back();
+  return AddNumber(number, area);
+}
+
+// Adds a number of at most 20 digits with its area (at most 64) to the tree.
+[[gnu::always_inline]] inline int Compiler::AddNumber(std::string_view number, uint32_t area) {
+  uint8_t* const tree = table_.data() + kTreeOffset;
+  if (nodes_ == 0) {
+    tree[0] = kNoArea;
+    nodes_ = 1;
   }
-  size_t node = 0;
-  for (char digit : number) {
-    const int d = digit - '0';
-    if (tree_[node].child[d] == 0) {
-      if (tree_.size() >= kMaxNodes) {
+  // The number lies in a padded buffer, so whole words of it can be read.
+  const auto* digits = reinterpret_cast<const unsigned char*>(number.data());
+  const auto* last = reinterpret_cast<const unsigned char*>(last_number_.data());
+  const size_t shorter = std::min(number.size(), last_length_);
+  size_t common = 0;
+  for (uint64_t diff; common < shorter; common += 8) {
+    if ((diff = Load64(digits + common) ^ Load64(last + common)) != 0) {
+      common += static_cast<size_t>(std::countr_zero(diff)) >> 3;
+      break;
+    }
+  }
+  common = std::min(common, shorter);
+  uint8_t* node = tree + kNodeBytes * last_path_[common];  // the root for common == 0
+  for (size_t k = common; k < number.size(); ++k) {
+    const int d = number[k] - '0';
+    size_t child = ChildOf(node, d);
+    if (child == 0) {
+      if (nodes_ >= kMaxNodes) {
         Message("ERROR %s,%d: Telefon locate tree too large\n", file_.c_str(), line_);
         return kLcrTreeFull;
       }
-      tree_[node].child[d] = static_cast<uint16_t>(tree_.size());
-      tree_.emplace_back();
+      child = nodes_++;
+      SetChild(node, d, child);
+      tree[kNodeBytes * child] = kNoArea;
     }
-    node = tree_[node].child[d];
+    node = tree + kNodeBytes * child;
+    last_path_[k + 1] = static_cast<uint16_t>(child);
   }
-  if (tree_[node].area == kNoArea) {
-    tree_[node].area = static_cast<uint8_t>(area);
-  } else if (tree_[node].area == area) {
+  std::memcpy(last_number_.data(), number.data(), kMaxAreaDigits + 4);  // the digits and some after
+  last_length_ = number.size();
+  if (node[0] == kNoArea) {
+    node[0] = static_cast<uint8_t>(area);
+  } else if (node[0] == area) {
     Message("ERROR %s,%d: duplikate Entry for number (%s)\n", file_.c_str(), line_,
             std::string(number).c_str());
     return kLcrDuplicate;
@@ -388,17 +744,17 @@ int Compiler::ProviderStatement(size_t& pos) {
     Message("ERROR %s,%d: [Provider] Number=%d illegal\n", file_.c_str(), line_, static_cast<int>(n));
     return kLcrSyntax;
   }
-  if (providers_[n].used) {
+  if (provider_used_[n]) {
     Message("ERROR %s,%d: [Provider] Number=%d used twice\n", file_.c_str(), line_, static_cast<int>(n));
     return kLcrSyntax;
   }
   SkipBlanks(pos);
   const size_t start = pos;
-  while (AtDigit(pos)) ++pos;
+  if (AtDigit(pos)) pos = DigitRunEnd(reinterpret_cast<const unsigned char*>(stmt_.data()), pos);
   const std::string_view predial = stmt_.substr(start, pos - start);
-  providers_[n].used = true;
+  provider_used_[n] = true;
   if (predial.size() > kSlotDigits) {
-    if (n + 1 >= kProviderSlots || providers_[n + 1].used) {
+    if (n + 1 >= kProviderSlots || provider_used_[n + 1]) {
       Message("ERROR %s,%d: [Provider: %d] predial length =%d illegal (Provider %d not free)\n",
               file_.c_str(), line_, static_cast<int>(n), static_cast<int>(predial.size()),
               static_cast<int>(n + 1));
@@ -409,10 +765,11 @@ int Compiler::ProviderStatement(size_t& pos) {
               static_cast<int>(n), static_cast<int>(predial.size()));
       return kLcrSyntax;
     }
-    providers_[n + 1].used = true;
+    provider_used_[n + 1] = true;
   }
-  providers_[n].length = static_cast<uint8_t>(predial.size());
-  std::memcpy(providers_[n].predial.data(), predial.data(), predial.size());
+  // A long predial runs on into the next slot, which is marked used for it;
+  // the terminating zero is the table's.
+  std::memcpy(&table_[kProviderOffset + n * kSlotBytes], predial.data(), predial.size());
   return kLcrOk;
 }
 
@@ -423,13 +780,20 @@ int Compiler::Time(size_t& pos) {
     Message("ERROR %s,%d: [Time] Area value=%d illegal\n", file_.c_str(), line_, static_cast<int>(area));
     return kLcrSyntax;
   }
-  TimeRow& row = time_[area];
-  if (row.used) {
+  if (time_used_[area]) {
     Message("ERROR %s,%d: [Time] Area value=%d used twice\n", file_.c_str(), line_, static_cast<int>(area));
     return kLcrSyntax;
   }
-  // The 48 values are most of an LCR file: scanned here in one loop, bounded
-  // by the statement's closing ';' as SkipBlanks and Number are.
+  uint8_t* const row = &table_[kTimeOffset + area * kTimeValues];
+  if (!wide_ || !TimeRowWide(reinterpret_cast<const unsigned char*>(stmt_.data()), pos, row)) {
+    if (int rc = TimeScalar(pos, row); rc != kLcrOk) return rc;
+  }
+  time_used_[area] = true;
+  return kLcrOk;
+}
+
+int Compiler::TimeScalar(size_t& pos, uint8_t* row) {
+  // Bounded by the statement's closing ';' as SkipBlanks and Number are.
   const auto* d = reinterpret_cast<const unsigned char*>(stmt_.data());
   size_t p = pos;
   for (size_t i = 0; i < kTimeValues && p < stmt_.size(); ++i) {
@@ -455,10 +819,9 @@ int Compiler::Time(size_t& pos) {
               static_cast<int>(value), static_cast<int>(i));
       return kLcrSyntax;
     }
-    row.value[i] = static_cast<uint8_t>(value);
+    row[i] = static_cast<uint8_t>(value);
   }
   pos = p;
-  row.used = true;
   return kLcrOk;
 }
 
@@ -479,7 +842,7 @@ int Compiler::Restriction(size_t& pos) {
               static_cast<int>(port), static_cast<int>(area));
       return kLcrSyntax;
     }
-    restriction_[area] |= 1u << (port - 1);
+    table_[kRestrictionOffset + area] |= static_cast<uint8_t>(1u << (port - 1));
   }
   return kLcrOk;
 }
@@ -493,7 +856,7 @@ int Compiler::FlagsTimer(size_t& pos) {
   }
   SkipBlanks(pos);
   uint32_t value = 0;
-  if (Number(pos, value)) flags_timer_[area] = value;
+  if (Number(pos, value)) table_[kFlagsTimerOffset + area] = static_cast<uint8_t>(value);
   return kLcrOk;
 }
 
@@ -518,21 +881,27 @@ void Compiler::Version(size_t& pos) {
 int Compiler::CheckProviders() {
   // Most nodes share a few areas: each row is checked once, and only a row
   // that fails is looked at again, node by node, for the message.
+  if (nodes_ == 0) return kLcrOk;  // no row is looked at
   std::array<uint8_t, 256> missing{};
-  for (size_t v = 0; v < kProviderSlots; ++v) missing[v] = providers_[v].used ? 0 : 1;
+  for (size_t v = 0; v < kProviderSlots; ++v) missing[v] = provider_used_[v] ? 0 : 1;
+  const uint8_t* const time = &table_[kTimeOffset];
   std::array<bool, kAreas> row_ok{};
   for (size_t a = 0; a < kAreas; ++a) {
-    if (!time_[a].used) continue;  // such a row is never looked at
+    if (!time_used_[a]) continue;  // such a row is never looked at
+    if (wide_) {
+      row_ok[a] = RowKnownWide(missing.data(), time + a * kTimeValues);
+      continue;
+    }
     uint8_t any = 0;
-    for (uint8_t value : time_[a].value) any |= missing[value];
+    for (size_t t = 0; t < kTimeValues; ++t) any |= missing[time[a * kTimeValues + t]];
     row_ok[a] = any == 0;
   }
-  for (size_t i = 0; i < tree_.size(); ++i) {
-    const uint8_t area = tree_[i].area;
-    if (area >= kAreas || !time_[area].used || row_ok[area]) continue;
+  for (size_t i = 0; i < nodes_; ++i) {
+    const uint8_t area = table_[kTreeOffset + kNodeBytes * i];
+    if (area >= kAreas || !time_used_[area] || row_ok[area]) continue;
     for (size_t t = 0; t < kTimeValues; ++t) {
-      const uint32_t value = time_[area].value[t];
-      if (value < kProviderSlots && !providers_[value].used) {
+      const uint32_t value = time[area * kTimeValues + t];
+      if (value < kProviderSlots && !provider_used_[value]) {
         Message("ERROR %s: Provider value %d does not exist\n(Tree point %d, Area value %d, Time %d)\n",
                 file_.c_str(), static_cast<int>(value), static_cast<int>(i), static_cast<int>(area),
                 static_cast<int>(t));
@@ -543,41 +912,12 @@ int Compiler::CheckProviders() {
   return kLcrOk;
 }
 
-void Compiler::Build() {
-  table_.assign(kTreeOffset + kNodeBytes * tree_.size(), 0);
-  table_[0] = 2;
-  for (size_t slot = 0; slot < kProviderSlots; ++slot) {
-    const Provider& provider = providers_[slot];
-    // An unused slot, and the second slot of a long predial, keep their zeros
-    // unless a long predial ran into them.
-    std::memcpy(&table_[kProviderOffset + slot * kSlotBytes], provider.predial.data(), provider.length);
-    if (provider.length > kSlotDigits) ++slot;
-  }
-  for (size_t a = 0; a < kAreas; ++a) {
-    table_[kFlagsTimerOffset + a] = static_cast<uint8_t>(flags_timer_[a]);
-    table_[kRestrictionOffset + a] = static_cast<uint8_t>(restriction_[a]);
-    std::memcpy(&table_[kTimeOffset + a * kTimeValues], time_[a].value.data(), kTimeValues);
-  }
-  for (size_t i = 0; i < tree_.size(); ++i) {
-    uint8_t* node = &table_[kTreeOffset + kNodeBytes * i];
-    node[0] = tree_[i].area;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(node + 1, tree_[i].child.data(), 20);
-    } else {
-      for (int d = 0; d < 10; ++d) {
-        node[1 + 2 * d] = static_cast<uint8_t>(tree_[i].child[d] & 0xFF);
-        node[2 + 2 * d] = static_cast<uint8_t>(tree_[i].child[d] >> 8);
-      }
-    }
-  }
-}
-
 void Compiler::Keep(LcrCompileOutput* output) {
   if (!output) return;
   output->table = std::move(table_);
-  output->device_names = device_names_;
-  output->version = version_;
-  output->node_count = tree_.size();
+  output->device_names = std::move(device_names_);
+  output->version = std::move(version_);
+  output->node_count = nodes_;
 }
 
 int Compiler::Write(LcrCompileOutput* output) {
@@ -585,7 +925,7 @@ int Compiler::Write(LcrCompileOutput* output) {
     output->table = table_;
     output->device_names = device_names_;
     output->version = version_;
-    output->node_count = tree_.size();
+    output->node_count = nodes_;
   }
   // A device name becomes part of a file name: one that could leave the
   // input's folder is refused.
@@ -612,12 +952,16 @@ int Compiler::Write(LcrCompileOutput* output) {
     }
     if (output) output->files.push_back(out_path);
     Message("%d Bytes LCR Table for '%s' written (%d tree entries used)\n", static_cast<int>(table_.size()),
-            name.c_str(), static_cast<int>(tree_.size()));
+            name.c_str(), static_cast<int>(nodes_));
   }
   return kLcrOk;
 }
 
 }  // namespace
+
+bool LcrCompilerSetWide(bool on) {
+  return g_wide.exchange(on && HaveWide());
+}
 
 uint32_t LcrStartAddress(const std::string& device_name) {
   return device_name == "Vrenn!Y-V" ? 0x90000 : 0xF0000;

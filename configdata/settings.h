@@ -85,6 +85,7 @@ class CSettings {
 
   // The device port the transfers use (not owned; null: every transfer fails).
   void SetDevicePort(IConfigDevicePort* port) { m_pPort = port; }
+  IConfigDevicePort* DevicePort() const { return m_pPort; }
 
   MsnView Msn() NO_THREAD_SAFETY_ANALYSIS { return MsnView(m_MsnLock, m_Msn); }
   CMsnSettings MsnCopy() const {

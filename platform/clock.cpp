@@ -8,7 +8,9 @@ RealClock g_real_clock;
 std::atomic<Clock*> g_clock{&g_real_clock};
 }  // namespace
 
-Clock& Clock::Default() { return *g_clock.load(std::memory_order_acquire); }
+Clock& Clock::Default() {
+  return *g_clock.load(std::memory_order_acquire);
+}
 
 void Clock::SetDefault(Clock* clock) {
   g_clock.store(clock ? clock : &g_real_clock, std::memory_order_release);
@@ -54,7 +56,8 @@ void VirtualClock::Sleep(Duration d) {
 bool VirtualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                              TimePoint deadline, const std::function<bool()>& done) {
   if (done()) return true;
-  if (grace_.count() > 0 && cv.wait_for(lock, grace_, done)) return true;
+  const std::chrono::milliseconds grace(grace_ms_.load());
+  if (grace.count() > 0 && cv.wait_for(lock, grace, done)) return true;
   AdvanceTo(deadline);
   return done();
 }

@@ -62,7 +62,8 @@ class RealClock final : public Clock {
 // Thread-safe.
 class VirtualClock final : public Clock {
  public:
-  explicit VirtualClock(std::chrono::milliseconds grace = std::chrono::milliseconds(0)) : grace_(grace) {}
+  explicit VirtualClock(std::chrono::milliseconds grace = std::chrono::milliseconds(0))
+      : grace_ms_(grace.count()) {}
 
   TimePoint Now() const override { return TimePoint(now_.load()); }
   void Sleep(Duration d) override;
@@ -73,7 +74,8 @@ class VirtualClock final : public Clock {
                  const std::function<bool()>& done) override;
 
   void Advance(Duration d) { now_ += d.count(); }
-  void SetGrace(std::chrono::milliseconds grace) { grace_ = grace; }
+  // May be called while other threads wait on the clock.
+  void SetGrace(std::chrono::milliseconds grace) { grace_ms_ = grace.count(); }
 
  private:
   void AdvanceTo(TimePoint t);
@@ -81,7 +83,7 @@ class VirtualClock final : public Clock {
   std::atomic<long long> now_{0};
   // Wall time minus virtual time, in milliseconds.
   std::atomic<long long> wall_offset_ms_{0};
-  std::chrono::milliseconds grace_;
+  std::atomic<long long> grace_ms_;
 };
 
 // Installs a clock as the default for the lifetime of this object.

@@ -48,11 +48,12 @@ std::string ToLocal(const QString& s) {
   return s.toLocal8Bit().toStdString();
 }
 
-// The speed-dial entries from the device's table.
-void ReadHotDials(CDeviceLink& link) {
-  if (gpHotDialList == nullptr) return;
+// The speed-dial entries from the device's table; false when the device did
+// not give the whole list.
+bool ReadHotDials(CDeviceLink& link) {
+  if (gpHotDialList == nullptr) return true;
   std::array<devicelink::HotDialRecord, CVrennYPort::kHotDialEntries> records;
-  if (link.GetHotDialList(records) != 1) return;
+  if (link.GetHotDialList(records) != 1) return false;
   HOTDIAL_ENTRY* entries = gpHotDialList->GetEntries();
   const size_t n = std::min<size_t>(records.size(), CHotDialList::kEntries);
   for (size_t i = 0; i < n; ++i) {
@@ -61,6 +62,7 @@ void ReadHotDials(CDeviceLink& link) {
     std::memcpy(entries[i].szNumber, records[i].number.data(), sizeof(entries[i].szNumber));
     entries[i].szNumber[sizeof(entries[i].szNumber) - 1] = '\0';
   }
+  return true;
 }
 
 bool ReadFileBytes(const std::string& path, std::string& out) {
@@ -255,11 +257,17 @@ int DlgHauptfenster::LoadFromDevice() {
   doc.m_bDataLoaded = 0;
   doc.m_bExtAwsRead = 0;
   Sleep(100);
-  doc.GetAll();
-  ReadHotDials(link);
+  const bool read = doc.GetAll();
+  const bool dials = ReadHotDials(link);
   SetTitleMode(5);
   doc.m_CtrlGeneral.ValidateGeraeteTyp(0);
   doc.m_CtrlGeneral.ValidateGeraeteTyp(1);
+  if (!read || !dials) {
+    // A block the device did not give holds old or preset values in the
+    // document: not a complete load, so not the overview as after one.
+    m_Eingabe.PostMessage(PAGE_MELDUNG, kMeldungFailure, 0);
+    return 1;
+  }
   gpProgress->SetPos(100);
   return 0;
 }
