@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "pages/dialog_driving.h"
 #include "pages/pages_i.h"
@@ -78,8 +79,15 @@ class MainDialogDriver {
     return true;
   }
 
-  // The ids and names of the process's threads.
+  // The ids and names of the process's threads. ThreadSanitizer starts a
+  // thread of its own, which never ends, at the process's first thread
+  // start: one is started and joined before the first list is taken.
   static std::map<long, std::string> Threads() {
+    static const bool first_started = [] {
+      std::thread([] {}).join();
+      return true;
+    }();
+    (void)first_started;
     std::map<long, std::string> threads;
     DIR* dir = opendir("/proc/self/task");
     if (dir == nullptr) return threads;
