@@ -23,6 +23,7 @@
 #include "pages/anschluss_sub.h"
 #include "pages/assistent.h"
 #include "pages/assistent_steps.h"
+#include "pages/dialog_driving.h"
 #include "pages/dlg_anrufweiterschaltung.h"
 #include "pages/dlg_anschluss.h"
 #include "pages/dlg_aws_einstellen.h"
@@ -52,12 +53,8 @@ namespace {
 
 constexpr int kWaitRounds = 3000;  // of at most 10 ms each
 
-int SlotOf(unsigned page_id) {
-  return static_cast<int>(page_id - PAGE_FIRST);
-}
-
 QWidget* PageOf(const TourDriver& d, unsigned page_id) {
-  return d.dlg.GetEingabe().GetPage(SlotOf(page_id));
+  return PageAt(d.dlg, SlotOf(page_id));
 }
 
 // A page by the menu's way: its id posted with wParam 1.
@@ -327,15 +324,13 @@ void SampleData() {
 }
 
 bool HasVisible(QWidget& window, const char* name) {
-  for (QWidget* w : window.findChildren<QWidget*>(QString::fromLatin1(name)))
-    if (w->isVisible()) return true;
-  return false;
+  return ShownChildNamed(&window, QString::fromLatin1(name)) != nullptr;
 }
 
 // Visible bar buttons that share a place (each pair once).
 std::string OverlappingButtons(QWidget& window) {
   std::string found;
-  auto* bar = window.findChild<QWidget*>(QString::number(shell::Steuerung::kControlId));
+  QWidget* bar = ChildById(&window, shell::Steuerung::kControlId);
   if (bar == nullptr) return found;
   std::vector<QWidget*> shown;
   for (auto* b : bar->findChildren<shell::KFlatButton*>())
@@ -375,11 +370,11 @@ void TourDriver::Post(unsigned message, long long wParam, long long lParam) cons
 }
 
 int TourDriver::Current() const {
-  return dlg.GetEingabe().GetCurrent();
+  return CurrentSlot(dlg);
 }
 
 bool TourDriver::Idle() const {
-  return !dlg.IsBusy() && !dlg.IsCommandArmed();
+  return IsIdle(dlg);
 }
 
 std::vector<TourStep> TourSteps() {
@@ -396,7 +391,7 @@ std::vector<TourStep> TourSteps() {
        {"1162", "1163", "1054"},
        [](D d) {
          // Online: the load from the device leads to the overview.
-         if (auto* online = PageOf(d, PAGE_ONOFFLINE)->findChild<QAbstractButton*>("1162")) online->click();
+         if (auto* online = ChildNamed<QAbstractButton>(PageOf(d, PAGE_ONOFFLINE), "1162")) online->click();
          d.Post(BTN_OK, 1, 0);
          d.WaitFor([&] { return d.Idle() && d.Current() == SlotOf(PAGE_UEBERSICHT); });
          SampleData();

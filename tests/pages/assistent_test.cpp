@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QTest>
 #include <algorithm>
-#include <thread>
 
 #include "exchange_test_support.h"
 #include "main_dialog_fixture.h"
@@ -34,8 +33,6 @@
 
 namespace pages::testing {
 namespace {
-
-using std::chrono::milliseconds;
 
 constexpr int kSlotWizard = 0;
 constexpr uint32_t kTelefon = 0;
@@ -70,7 +67,7 @@ class AssistentTest : private SettlingClockFirst, public MainDialogFixture {
     if (HasFatalFailure()) return;
     dlg_->show();
     Pump();
-    wizard_ = dynamic_cast<Assistent*>(dlg_->GetEingabe().GetPage(kSlotWizard));
+    wizard_ = dynamic_cast<Assistent*>(Page(kSlotWizard));
     ASSERT_NE(wizard_, nullptr);
   }
   // Offline with two MSNs, so the MSN step asks the device for nothing.
@@ -125,15 +122,10 @@ class AssistentTest : private SettlingClockFirst, public MainDialogFixture {
   // The detection's reads wait for the records `arrived` expects of the step
   // (1: the user's forwardings, 3: the probe's answers).
   void SettleOn(std::function<bool(const CRufUmleitung&, int step)> arrived) {
-    settling_.settle_ = [this, arrived = std::move(arrived), waited = -1]() mutable {
-      const int step = dlg_->GetMsnStep();
-      if (step == waited) return;
-      waited = step;
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (!arrived(app_.GetDiversionCopy()->Current(), step) &&
-             std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(milliseconds(1));
-    };
+    settling_.HoldEachStep([this] { return dlg_->GetMsnStep(); },
+                           [this, arrived = std::move(arrived)](int step) {
+                             return arrived(app_.GetDiversionCopy()->Current(), step);
+                           });
   }
 
   // "OK & Weiter" from the welcome step: the MSN step with the detection's

@@ -8,14 +8,12 @@
 #include <QLineEdit>
 #include <QTest>
 #include <algorithm>
-#include <chrono>
 #include <map>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "configdata/device_document_adapter.h"
+#include "exchange_test_support.h"
 #include "main_dialog_fixture.h"
 #include "pages/anschluss_sub.h"
 #include "pages/barring_list_dialog.h"
@@ -38,49 +36,11 @@ struct SpeedDial {
   const char* number;
 };
 
-// The fixture's virtual time, but a read of the exchange's forwardings (a
-// window of 50 ms polls) is held at its first poll until the records the
-// test expects have come in: the device sends them after its answer, in real
-// time, while the window closes at once in virtual time.
-class ForwardingClock final : public platform::Clock {
- public:
-  explicit ForwardingClock(platform::Clock& inner) : inner_(inner) {}
-  TimePoint Now() const override { return inner_.Now(); }
-  std::time_t WallTime() const override { return inner_.WallTime(); }
-  void Sleep(Duration d) override {
-    inner_.Sleep(d);
-    std::function<bool()> arrived;
-    {
-      std::lock_guard lock(mutex_);
-      if (d != Duration(50) || !arrived_) return;
-      arrived = std::move(arrived_);
-      arrived_ = nullptr;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!arrived() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, TimePoint deadline,
-                 const std::function<bool()>& done) override {
-    return inner_.WaitUntil(lock, cv, deadline, done);
-  }
-  // For the next read only; called on the worker's thread.
-  void Expect(std::function<bool()> arrived) {
-    std::lock_guard lock(mutex_);
-    arrived_ = std::move(arrived);
-  }
-
- private:
-  platform::Clock& inner_;
-  std::mutex mutex_;
-  std::function<bool()> arrived_;
-};
-
 class DeviceFlowFixture : public MainDialogFixture {
  protected:
   static constexpr int kWaitMs = 120000;
 
-  DeviceFlowFixture() { platform::Clock::SetDefault(&forwarding_clock_); }
+  DeviceFlowFixture() { platform::Clock::SetDefault(&settling_); }
   // The fixture's own clock again for the program's end.
   ~DeviceFlowFixture() override { platform::Clock::SetDefault(&clock_); }
 
@@ -88,15 +48,13 @@ class DeviceFlowFixture : public MainDialogFixture {
   // `served` forwarded to `target`.
   void ExpectForwarding(const std::string& served, const std::string& target) {
     CExternalDiversionCopy* copy = app_.GetDiversionCopy();
-    forwarding_clock_.Expect([copy, served, target] {
+    settling_.HoldNextRead([copy, served, target] {
       const CRufUmleitung r = copy->Current();
       for (int i = 0; i < CRufUmleitung::kExtSlots; ++i)
         if (r.m_strExtServedNumber[i] == served && r.m_strExtDivertNumber[i] == target) return true;
       return false;
     });
   }
-
-  static int SlotOf(unsigned page_id) { return static_cast<int>(page_id - PAGE_FIRST); }
 
   // Runs the UI thread, firing the command timer whenever a page armed it,
   // until `done`; false after the time-out.
@@ -124,8 +82,7 @@ class DeviceFlowFixture : public MainDialogFixture {
       Post(page_id, 1, 0);
       if (!Until([&] { return Current() == SlotOf(page_id); }, 5000)) continue;
       Until([&] { return Idle() && Current() != shell::Eingabe::kSlotProgress; });
-      if (Current() == SlotOf(page_id))
-        return dynamic_cast<CPage*>(dlg_->GetEingabe().GetPage(SlotOf(page_id)));
+      if (Current() == SlotOf(page_id)) return dynamic_cast<CPage*>(Page(SlotOf(page_id)));
     }
     return nullptr;
   }
@@ -138,16 +95,6 @@ class DeviceFlowFixture : public MainDialogFixture {
     return page->SubDialog();
   }
 
-  template <class T = QWidget>
-  static T* Control(QWidget* window, int id) {
-    return window == nullptr ? nullptr : window->findChild<T*>(QString::number(id));
-  }
-  static bool Click(QWidget* window, int id) {
-    auto* b = Control<QAbstractButton>(window, id);
-    if (b == nullptr || !b->isVisible() || !b->isEnabled()) return false;
-    b->click();
-    return true;
-  }
   static bool Type(QWidget* window, int id, const QString& text) {
     auto* edit = Control<QLineEdit>(window, id);
     if (edit == nullptr) return false;
@@ -221,13 +168,13 @@ class DeviceFlowFixture : public MainDialogFixture {
   }
   void EndPortItem() {
     Bar(BTN_OK);
-    auto* page = dynamic_cast<DlgAnschluss*>(dlg_->GetEingabe().GetPage(SlotOf(PAGE_ANSCHLUSS1)));
+    auto* page = dynamic_cast<DlgAnschluss*>(Page(SlotOf(PAGE_ANSCHLUSS1)));
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(Until([&] { return page->OpenSub() == nullptr; }));
   }
   QWidget* Weitere(DlgWeitere::Item item) { return OpenSub(PAGE_WEITERE, DlgWeitere::kFirstLink + item); }
   void CloseWeitere() {
-    CPage* page = dynamic_cast<CPage*>(dlg_->GetEingabe().GetPage(SlotOf(PAGE_WEITERE)));
+    CPage* page = dynamic_cast<CPage*>(Page(SlotOf(PAGE_WEITERE)));
     ASSERT_NE(page, nullptr);
     for (int i = 0; i < 3 && page->SubDialog() != nullptr; ++i) {
       Bar(BTN_ZURUECK);
@@ -281,11 +228,12 @@ class DeviceFlowFixture : public MainDialogFixture {
       EditCell(*list, s.index, 3, s.number);
     }
     Bar(BTN_OK);
-    CPage* weitere = dynamic_cast<CPage*>(dlg_->GetEingabe().GetPage(SlotOf(PAGE_WEITERE)));
+    CPage* weitere = dynamic_cast<CPage*>(Page(SlotOf(PAGE_WEITERE)));
     ASSERT_TRUE(Until([&] { return weitere->SubDialog() == nullptr; }));
   }
 
-  ForwardingClock forwarding_clock_{clock_};
+  // The fixture's virtual time, the reads of the exchange's forwardings held.
+  SettlingClock settling_{clock_};
 
   // A device that has MSNs: 4711 rings port 1, 4712 port 2, 4713 no port.
   std::string SeedMsns() {

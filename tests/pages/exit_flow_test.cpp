@@ -20,10 +20,10 @@ class ExitFlowTest : public MainDialogFixture {
     gpSettings->SetModified(1);
     Post(BTN_ABBRECHEN, 1, 0);
     EXPECT_EQ(Current(), kSlotExit);
-    return dynamic_cast<DlgUngesicherteDaten*>(dlg_->GetEingabe().GetPage(kSlotExit));
+    return dynamic_cast<DlgUngesicherteDaten*>(Page(kSlotExit));
   }
   void Choose(DlgUngesicherteDaten* page, int id) {
-    page->findChild<QAbstractButton*>(QString::number(id))->click();
+    Control<QAbstractButton>(page, id)->click();
     Post(BTN_OK, 1, 0);
     RunArmedCommand();
   }

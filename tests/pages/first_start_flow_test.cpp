@@ -115,7 +115,7 @@ TEST_F(FirstStartFlowTest, NewMachineRunsTheWizardOnceAndTheNextStartOpensTheOve
         SettleOnTheExchange();
         ASSERT_TRUE(ClickBar(BTN_OK_WEITER));
         ASSERT_TRUE(WaitFor([&] { return Idle() && dlg_->GetMsnStep() == 0 && Current() == kSlotWizard; }));
-        clock_.settle_ = nullptr;
+        clock_.Release();
         ASSERT_EQ(Shown(), 1);
         auto* msn = dynamic_cast<AssistentMsn*>(Wizard().Step(1));
         ASSERT_NE(msn, nullptr);
@@ -210,14 +210,14 @@ TEST_F(FirstStartFlowTest, CloseBoxDuringTheMsnDetectionEndsOnlyAfterItsLastStep
                ASSERT_EQ(Current(), kSlotWizard);
                SettleOnTheExchange();
                // The pause after the step that set the probe, before the next one starts.
-               clock_.slept_ = [&, held = false](platform::Clock::Duration d) mutable {
+               clock_.OnOtherSleeps([&, held = false](platform::Clock::Duration d) mutable {
                  if (held || d != std::chrono::milliseconds(5) || dlg_->GetMsnStep() != 3) return;
                  held = true;
                  in_gap = true;
                  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
                  while (!go_on && std::chrono::steady_clock::now() < deadline)
                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-               };
+               });
                ASSERT_TRUE(ClickBar(BTN_OK_WEITER));
                const bool reached = WaitFor([&] { return in_gap.load(); });
                if (reached) {

@@ -8,21 +8,16 @@
 #include <platform/clock.h>
 #include <platform/profile_store.h>
 
-#include <QCoreApplication>
 #include <QTest>
 #include <functional>
 #include <memory>
 
+#include "main_dialog_driver.h"
 #include "pages/dlg_on_offline.h"
-#include "pages/pages_i.h"
-#include "pages/pages_ii.h"
-#include "pages/program_hooks.h"
-#include "pages/wizard_page.h"
 #include "shell/config_app.h"
 #include "shell/dlg_hauptfenster.h"
 #include "shell/dlg_meldung.h"
 #include "shell/eingabe.h"
-#include "shell/praxel_pages.h"
 #include "shell/shell_ids.h"
 #include "shell/timer_service.h"
 #include "testsupport/qt/scripted_dialogs.h"
@@ -30,10 +25,10 @@
 
 namespace pages::testing {
 
-class MainDialogFixture : public ::testing::Test {
+class MainDialogFixture : public ::testing::Test, protected MainDialogDriver {
  protected:
-  static constexpr int kSlotOverview = static_cast<int>(PAGE_UEBERSICHT - PAGE_FIRST);
-  static constexpr int kSlotMode = static_cast<int>(PAGE_ONOFFLINE - PAGE_FIRST);
+  static constexpr int kSlotOverview = SlotOf(PAGE_UEBERSICHT);
+  static constexpr int kSlotMode = SlotOf(PAGE_ONOFFLINE);
 
   MainDialogFixture() : scoped_clock_(clock_), scoped_timers_(timers_) {
     setenv("PRAXEL_SECRET_BACKEND", "file", 1);
@@ -47,48 +42,15 @@ class MainDialogFixture : public ::testing::Test {
   // Up to the overview, offline or online; `before` runs once the data files
   // are loaded.
   void Open(bool online, const std::function<void()>& before = {}) {
-    if (online) {
-      std::string error;
-      ASSERT_TRUE(sim_.Start(&error)) << error;
-    }
-    ASSERT_TRUE(app_.CreateObjects(false));
-    shell::CConfigApp::LoadInterfaceResources();
-    app_.LoadDataFiles();
-    if (before) before();
-    gProfile.SetStringHKLM("User", "Wizard", "Done");
-    app_.SetPageFactory(WizardFactory(PagesIFactory(PagesIIFactory(shell::PraxelPageFactory()))));
-    app_.SetMainDialogHook(InstallProgramHooks);
-    dlg_ = app_.NewMainDialog();
-    dlg_->Create();
-    Pump();
-    RunArmedCommand();
-    ASSERT_EQ(Current(), kSlotMode);
-    auto* mode = dynamic_cast<DlgOnOffline*>(dlg_->GetEingabe().GetPage(kSlotMode));
-    ASSERT_NE(mode, nullptr);
-    (online ? mode->Online() : mode->Offline()).click();
-    Post(BTN_OK, 1, 0);
-    RunArmedCommand();
+    OpenToModeChoice(online, before, true);
+    if (HasFatalFailure()) return;
     if (online) {
       ASSERT_TRUE(WaitFor([&] { return Idle() && Current() == kSlotOverview; }));
     }
     ASSERT_EQ(Current(), kSlotOverview);
   }
-  static void Pump() {
-    for (int i = 0; i < 20; ++i) QCoreApplication::sendPostedEvents(nullptr, 0);
-  }
   // Lets the UI thread deliver while a worker talks to the device.
   static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 30000); }
-  // The command timer fires.
-  void RunArmedCommand() {
-    timers_.Advance(std::chrono::milliseconds(shell::DlgHauptfenster::kCommandDelayMs));
-    Pump();
-  }
-  void Post(unsigned message, shell::WPARAM w, shell::LPARAM l) {
-    dlg_->PostMessage(message, w, l);
-    Pump();
-  }
-  bool Idle() { return !dlg_->IsBusy() && !dlg_->IsCommandArmed(); }
-  int Current() { return dlg_->GetEingabe().GetCurrent(); }
 
   platform::VirtualClock clock_{std::chrono::milliseconds(1000)};
   platform::ScopedClock scoped_clock_;
@@ -102,6 +64,19 @@ class MainDialogFixture : public ::testing::Test {
   // As Open, on a machine where the wizard never ran: online, the first
   // connection opens it. Ends idle on the page the start leads to.
   void OpenFirstRun(bool online) {
+    OpenToModeChoice(online, {}, false);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitFor([&] { return Idle() && Current() != kSlotMode; }));
+  }
+
+  shell::DlgHauptfenster& Driven() const override { return *dlg_; }
+  shell::ManualTimerService& CommandTimers() override { return timers_; }
+
+  // The program's start as main() makes it, up to the mode page's choice
+  // (online against quarn-sim or offline) and its "OK"; `before` runs once
+  // the data files are loaded, `wizard_ran` marks the machine as one that ran
+  // the wizard.
+  void OpenToModeChoice(bool online, const std::function<void()>& before, bool wizard_ran) {
     if (online) {
       std::string error;
       ASSERT_TRUE(sim_.Start(&error)) << error;
@@ -109,19 +84,19 @@ class MainDialogFixture : public ::testing::Test {
     ASSERT_TRUE(app_.CreateObjects(false));
     shell::CConfigApp::LoadInterfaceResources();
     app_.LoadDataFiles();
-    app_.SetPageFactory(WizardFactory(PagesIFactory(PagesIIFactory(shell::PraxelPageFactory()))));
-    app_.SetMainDialogHook(InstallProgramHooks);
+    if (before) before();
+    if (wizard_ran) gProfile.SetStringHKLM("User", "Wizard", "Done");
+    InstallProgramPages(app_);
     dlg_ = app_.NewMainDialog();
     dlg_->Create();
     Pump();
     RunArmedCommand();
     ASSERT_EQ(Current(), kSlotMode);
-    auto* mode = dynamic_cast<DlgOnOffline*>(dlg_->GetEingabe().GetPage(kSlotMode));
+    auto* mode = dynamic_cast<DlgOnOffline*>(Page(kSlotMode));
     ASSERT_NE(mode, nullptr);
     (online ? mode->Online() : mode->Offline()).click();
     Post(BTN_OK, 1, 0);
     RunArmedCommand();
-    ASSERT_TRUE(WaitFor([&] { return Idle() && Current() != kSlotMode; }));
   }
 };
 

@@ -33,7 +33,7 @@ class ProgramHooksTest : public MainDialogFixture {
     RunArmedCommand();
     EXPECT_TRUE(WaitFor([&] { return Idle() && Current() == kSlotWeitere; }));
     Pump();
-    return dynamic_cast<DlgWeitere*>(dlg_->GetEingabe().GetPage(kSlotWeitere));
+    return dynamic_cast<DlgWeitere*>(Page(kSlotWeitere));
   }
   static void Link(QWidget* page, unsigned link) {
     shell::PostToWindow(page, link, 1, 0);
@@ -47,7 +47,7 @@ class ProgramHooksTest : public MainDialogFixture {
     return dlg != nullptr && dlg->IsVisibleFlag() ? dlg : nullptr;
   }
   static QString CallerText(DlgSicherheit* dlg) {
-    return dlg->findChild<shell::KEdit*>(QString::number(DlgSicherheit::kCallerId))->text();
+    return Control<shell::KEdit>(dlg, DlgSicherheit::kCallerId)->text();
   }
 };
 
@@ -167,13 +167,13 @@ TEST_F(ProgramHooksTest, CallThroughPinGoesToTheDeviceAtTheNextSave) {
     return Idle() && CallThrough(page) != nullptr;
   }));
   DlgSicherheit* ct = CallThrough(page);
-  ct->findChild<shell::KCheckButton*>(QString::number(DlgSicherheit::kActiveId))->click();
+  Control<shell::KCheckButton>(ct, DlgSicherheit::kActiveId)->click();
   for (int id : {DlgSicherheit::kPinId, DlgSicherheit::kRepeatId}) {
-    auto* edit = ct->findChild<shell::KEdit*>(QString::number(id));
+    auto* edit = Control<shell::KEdit>(ct, id);
     edit->setFocus();
     QTest::keyClicks(edit, "2468");
   }
-  auto* combo = ct->findChild<shell::KComboBox*>(QString::number(DlgSicherheit::kMsnId));
+  auto* combo = Control<shell::KComboBox>(ct, DlgSicherheit::kMsnId);
   combo->setCurrentIndex(combo->findText("4799"));
   emit combo->activated(combo->currentIndex());
   Link(page, BTN_OK);

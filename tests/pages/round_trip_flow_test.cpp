@@ -74,7 +74,7 @@ class RoundTripFlowTest : public DeviceFlowFixture {
     emit combo->activated(msn);
     ASSERT_TRUE(Type(page, DlgSicherheit::kCallerId, "01701234"));
     Bar(BTN_OK);
-    CPage* weitere = dynamic_cast<CPage*>(dlg_->GetEingabe().GetPage(SlotOf(PAGE_WEITERE)));
+    CPage* weitere = dynamic_cast<CPage*>(Page(SlotOf(PAGE_WEITERE)));
     ASSERT_TRUE(Until([&] { return weitere->SubDialog() == nullptr; }));
     Post(UM_REQUEST, PAGE_UEBERSICHT, 0);
     ASSERT_TRUE(Settled(kSlotOverview));

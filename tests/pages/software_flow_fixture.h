@@ -74,7 +74,7 @@ class UpdateFlowRecorder : public QObject {
 
 class SoftwareFlowFixture : public MainDialogFixture {
  protected:
-  static constexpr int kSlotWeitere = static_cast<int>(PAGE_WEITERE - PAGE_FIRST);
+  static constexpr int kSlotWeitere = SlotOf(PAGE_WEITERE);
   static constexpr int kMeldungSuccess = 8;
   static constexpr int kMeldungFailure = 9;
   static constexpr int kMeldungInvalidFile = 10;
@@ -106,7 +106,7 @@ class SoftwareFlowFixture : public MainDialogFixture {
     // Online, the page first reads the device's controller blocks as a command.
     RunArmedCommand();
     if (!WaitFor([&] { return Idle() && Current() == kSlotWeitere; })) return nullptr;
-    auto* weitere = dynamic_cast<DlgWeitere*>(dlg_->GetEingabe().GetPage(kSlotWeitere));
+    auto* weitere = dynamic_cast<DlgWeitere*>(Page(kSlotWeitere));
     if (weitere == nullptr) return nullptr;
     shell::PostToWindow(weitere, DlgWeitere::kFirstLink + DlgWeitere::kSoftware, 1, 0);
     Pump();
@@ -121,7 +121,7 @@ class SoftwareFlowFixture : public MainDialogFixture {
     Pump();
     auto* panel = dynamic_cast<shell::DlgOption*>(soft->SubDialog());
     ASSERT_NE(panel, nullptr);
-    auto* install = panel->findChild<QAbstractButton*>(QString::number(shell::DlgOption::kOption2Id));
+    auto* install = Control<QAbstractButton>(panel, shell::DlgOption::kOption2Id);
     ASSERT_NE(install, nullptr);
     install->click();
     recorder_.Clear();
@@ -141,7 +141,7 @@ class SoftwareFlowFixture : public MainDialogFixture {
     QWidget* moh = soft->SubDialog();
     ASSERT_NE(dynamic_cast<DlgWartemusik*>(moh), nullptr);
     for (int id : clicks) {
-      auto* radio = moh->findChild<QAbstractButton*>(QString::number(id));
+      auto* radio = Control<QAbstractButton>(moh, id);
       ASSERT_NE(radio, nullptr) << id;
       radio->click();
     }

@@ -7,52 +7,28 @@
 #include <platform/clock.h>
 #include <platform/profile_store.h>
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
-#include "pages/pages_i.h"
-#include "pages/pages_ii.h"
-#include "pages/program_hooks.h"
-#include "pages/wizard_page.h"
+#include "main_dialog_fixture.h"
 #include "shell/config_app.h"
 #include "shell/dlg_hauptfenster.h"
 #include "shell/dlg_willkommen.h"
-#include "shell/praxel_pages.h"
-#include "shell/timer_service.h"
-#include "testsupport/qt/scripted_dialogs.h"
-#include "testsupport/quarn_sim_fixture.h"
 
 namespace pages::testing {
 namespace {
 
 using std::chrono::milliseconds;
 
-class TourTest : public ::testing::Test {
+// The fixture's program and quarn-sim, started here with the welcome
+// dialog first, as the tour shows it.
+class TourTest : public MainDialogFixture {
  protected:
-  TourTest() : scoped_clock_(clock_), scoped_timers_(timers_) { setenv("PRAXEL_SECRET_BACKEND", "file", 1); }
-  ~TourTest() override {
-    dlg_.reset();
-    app_.ExitInstance();
-    unsetenv("PRAXEL_SECRET_BACKEND");
-  }
   static std::string Folder() {
     const char* dir = std::getenv("PAGES_RENDER_DIR");
     return dir != nullptr ? std::string(dir) + "/tour" : std::string(std::getenv("HOME")) + "/tour";
   }
-  static void Pump() {
-    for (int i = 0; i < 20; ++i) QCoreApplication::sendPostedEvents(nullptr, 0);
-  }
-
-  platform::VirtualClock clock_{milliseconds(1000)};
-  platform::ScopedClock scoped_clock_;
-  shell::ManualTimerService timers_;
-  shell::ScopedTimerService scoped_timers_;
-  testsupport::QuarnSim sim_;
-  testsupport::ScriptedDialogs dialogs_;
-  shell::CConfigApp app_;
-  std::unique_ptr<shell::DlgHauptfenster> dlg_;
 };
 
 TEST_F(TourTest, EveryScreenShowsItsControlsAndIsNotBlank) {
@@ -71,9 +47,7 @@ TEST_F(TourTest, EveryScreenShowsItsControlsAndIsNotBlank) {
   }
   app_.LoadDataFiles();
   gProfile.SetStringHKLM("User", "Wizard", "Done");
-  // The program's pages and hooks, as main() sets them.
-  app_.SetPageFactory(WizardFactory(PagesIFactory(PagesIIFactory(shell::PraxelPageFactory()))));
-  app_.SetMainDialogHook(InstallProgramHooks);
+  InstallProgramPages(app_);
   dlg_ = app_.NewMainDialog();
   dlg_->Create();
   dlg_->show();
