@@ -13,6 +13,7 @@ constexpr const char* kMeasureText = "MSN\nBeginn\nDauer\nRufnummer\nEntgelte";
 constexpr const char* kHeadings[5] = {"MSN", "Beginn", "Dauer", "Rufnummer", "Entgelte"};
 constexpr int kColumns[5] = {260, 380, 750, 900, 1350};
 constexpr int kHeaderY = -500;
+constexpr int kRightMargin = 50;
 
 }  // namespace
 
@@ -32,6 +33,8 @@ int PrintCallData(IPrintTarget& target, const std::vector<CallDataRow>& rows) {
   // Measured in the page's initial font, before Arial is chosen.
   const int h = dc->TextHeight(PrintFont::Initial(), kMeasureText);
   const int lowest = -height + h + 141;
+  // Each column ends where the next begins, the last at the right margin.
+  auto end = [width](int c) { return c + 1 < 5 ? kColumns[c + 1] : width - kRightMargin; };
 
   int64_t page = 0;
   int y = 0;
@@ -45,13 +48,13 @@ int PrintCallData(IPrintTarget& target, const std::vector<CallDataRow>& rows) {
     dc->Rule(260, width - 520, y - 60);
     dc->Rule(260, width - 520, -height + h + 120);
     y = kHeaderY - (h + 20);
-    for (int c = 0; c < 5; ++c) dc->Text(kColumns[c], y, font, IPrintDc::Align::kLeft, kHeadings[c]);
+    for (int c = 0; c < 5; ++c) dc->TextIn(kColumns[c], end(c), y, font, kHeadings[c]);
     y -= h + 20;
   };
 
   page_head();
   for (size_t r = 0; r < rows.size(); ++r) {
-    for (int c = 0; c < 5; ++c) dc->Text(kColumns[c], y, font, IPrintDc::Align::kLeft, rows[r][c]);
+    for (int c = 0; c < 5; ++c) dc->TextIn(kColumns[c], end(c), y, font, rows[r][c]);
     y -= h + 10;
     // No page is begun for nothing after the last row.
     if (y < lowest && r + 1 < rows.size()) {

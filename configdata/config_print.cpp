@@ -36,6 +36,7 @@ constexpr const char* kDivertTypes =
 constexpr const char* kBarringTitle = "Leistungsmerkmale / Weitere / Externe Sperrungen / %s";
 
 constexpr int kX = 250;
+constexpr int kRightMargin = 50;
 constexpr int kFirstY = -100;
 constexpr int kSectionBreakY = -2400;
 constexpr int kBarringBreakY = -2600;
@@ -97,10 +98,14 @@ class ConfigPrintout {
  private:
   using Align = IPrintDc::Align;
 
-  void Draw(int x, const std::string& text, const PrintFont& font) {
-    dc_.Text(x, y_, font, Align::kLeft, text);
+  // `text` at `x` in a column that ends at `end` (where the next one begins,
+  // or the right margin): a longer text is narrowed to fit.
+  void Draw(int x, int end, const std::string& text, const PrintFont& font) {
+    dc_.TextIn(x, end, y_, font, text);
   }
-  void Draw(int x, const std::string& text) { Draw(x, text, selected_); }
+  void Draw(int x, int end, const std::string& text) { Draw(x, end, text, selected_); }
+  // A text reaching to the right margin.
+  void Draw(int x, const std::string& text) { Draw(x, right_, text, selected_); }
   void Select(const PrintFont& font) { selected_ = font; }
   // Ends the page and frames the next one.
   void NextPage();
@@ -134,6 +139,7 @@ class ConfigPrintout {
   int y_ = 0;
   int frame_bottom_ = 0;  // y right below the frame of the current page
   int lowest_ = 0;        // the bottom of the page
+  int right_ = 0;         // the right margin, that of the date line
   int64_t page_ = 0;
   bool failed_ = false;
 };
@@ -148,6 +154,7 @@ int ConfigPrintout::Run() {
   doc_.m_nPrintHeight = dc_.PageHeight();
   h_ = dc_.TextHeight(PrintFont::Initial(), "Test") + 1;
   lowest_ = -doc_.m_nPrintHeight;
+  right_ = doc_.m_nPrintWidth - kRightMargin;
   page_ = 0;
   doc_.PrintPageFrame(dc_, heading_, selected_, page_, y_);
   frame_bottom_ = y_;
@@ -200,11 +207,11 @@ void ConfigPrintout::MsnAssignment() {
   Draw(kX, "ISDN Rufnummern und Anrufzuordnung");
   y_ -= h_ + 20;
   Room();
-  Draw(kX, kRufnummer);
+  Draw(kX, kX + 500, kRufnummer);
   Draw(kX + 500, kNebenstelle);
   y_ -= h_;
   Room();
-  Draw(kX + 500, "1");
+  Draw(kX + 500, kX + 600, "1");
   Draw(kX + 600, "2");
   y_ -= h_;
   Select(normal_);
@@ -214,9 +221,9 @@ void ConfigPrintout::MsnAssignment() {
     Room();
     char text[64];
     std::snprintf(text, sizeof(text), "MSN %lld:   %s", static_cast<long long>(k + 1), msn.c_str());
-    Draw(kX, text);
+    Draw(kX, kX + 500, text);
     for (int p = 0; p < kPorts; ++p) {
-      if (table.IsRinging(p, k)) Draw(kX + 500 + 100 * p, "X");
+      if (table.IsRinging(p, k)) Draw(kX + 500 + 100 * p, kX + 600 + 100 * p, "X");
     }
     y_ -= h_;
   }
@@ -276,8 +283,8 @@ void ConfigPrintout::PortSettings() {
   }
   for (size_t r = 0; r < std::size(rows) && !failed_; ++r) {
     Room();
-    Draw(kX, rows[r].label);
-    Draw(kX + 480, rows[r].value[0]);
+    Draw(kX, kX + 480, rows[r].label);
+    Draw(kX + 480, kX + 770, rows[r].value[0]);
     Draw(kX + 770, rows[r].value[1]);
     y_ -= r + 1 < std::size(rows) ? h_ : 2 * h_;
   }
@@ -290,15 +297,16 @@ void ConfigPrintout::SectionHead(const char* title,
   Draw(kX, title);
   y_ -= h_;
   Room();
-  for (const auto& [x, text] : columns) Draw(x, text);
+  for (auto c = columns.begin(); c != columns.end(); ++c)
+    Draw(c->first, std::next(c) != columns.end() ? std::next(c)->first : right_, c->second);
   Select(normal_);
   y_ -= h_;
 }
 
 void ConfigPrintout::ForwardingRow(const std::string& who, uint32_t type, const std::string& target) {
   Room();
-  Draw(kX, who);
-  Draw(kX + 350, ListEntry(kDivertTypes, '\n', type));
+  Draw(kX, kX + 350, who);
+  Draw(kX + 350, kX + 1050, ListEntry(kDivertTypes, '\n', type));
   Draw(kX + 1050, target);
   y_ -= h_;
 }
@@ -330,7 +338,9 @@ void ConfigPrintout::Features() {
   SectionHead("Leistungsmerkmale / Weitere", {{kX, "Leistungsmerkmal"}, {kX + 700, kStatus}});
 
   std::string call_through;
-  if (!misc.IsCallThroughCallerEmpty()) call_through = " , CID: " + misc.GetCallThroughCaller();
+  // A caller of no characters is no caller either: no " , CID: " before nothing.
+  if (!misc.IsCallThroughCallerEmpty() && !misc.GetCallThroughCaller().empty())
+    call_through = " , CID: " + misc.GetCallThroughCaller();
   const auto msn_first = static_cast<unsigned char>(misc.m_szCallThroughMsn[0]);
   if (msn_first != 0 && msn_first != 0xFF) call_through = "MSN: " + misc.GetCallThroughMsn() + call_through;
   const std::pair<const char*, std::string> rows[] = {
@@ -343,7 +353,7 @@ void ConfigPrintout::Features() {
   for (const auto& [label, value] : rows) {
     if (failed_) break;
     Room();
-    Draw(kX, label);
+    Draw(kX, kX + 700, label);
     Draw(kX + 700, value);
     y_ -= h_;
   }
@@ -352,12 +362,12 @@ void ConfigPrintout::Features() {
 
 void ConfigPrintout::BarringHeader() {
   Room();
-  Draw(kX, "Name");
-  Draw(kX + 350, kRufnummer);
+  Draw(kX, kX + 350, "Name");
+  Draw(kX + 350, kX + 700, kRufnummer);
   Draw(kX + 700, kNebenstelle);
   y_ -= h_;
   Room();
-  Draw(kX + 700, "1");
+  Draw(kX + 700, kX + 800, "1");
   Draw(kX + 800, "2");
 }
 
@@ -382,7 +392,7 @@ void ConfigPrintout::BarringLists() {
     }
     y_ -= h_;
     Room();
-    Draw(kX, zones.m_strName[i], heading_);
+    Draw(kX, right_, zones.m_strName[i], heading_);
     Select(normal_);
     y_ -= h_;
     auto label = labels.begin();
@@ -395,10 +405,10 @@ void ConfigPrintout::BarringLists() {
         y_ -= h_;
         header_due = false;
       }
-      Draw(kX, label != labels.end() ? *label : std::string());
-      Draw(kX + 350, *number);
+      Draw(kX, kX + 350, label != labels.end() ? *label : std::string());
+      Draw(kX + 350, kX + 700, *number);
       for (int p = 0; p < kPorts; ++p) {
-        if ((zones.m_nPortMask[p] >> i & 1U) != 0) Draw(kX + 700 + 100 * p, "X");
+        if ((zones.m_nPortMask[p] >> i & 1U) != 0) Draw(kX + 700 + 100 * p, kX + 800 + 100 * p, "X");
       }
       if (label != labels.end()) ++label;
       if (y_ >= kBarringBreakY || j + 1 == n) {
@@ -439,7 +449,7 @@ int CConfigSettings::PrintPageFrame(IPrintDc& dc, const PrintFont& heading, cons
   char heading_text[160];
   std::snprintf(heading_text, sizeof(heading_text), "Aktuelle Konfiguration der Tk-Anlage am %s (Seite %lld)",
                 now.c_str(), static_cast<long long>(page));
-  dc.Text(250, y, heading, IPrintDc::Align::kLeft, heading_text);
+  dc.TextIn(250, m_nPrintWidth - kRightMargin, y, heading, heading_text);
 
   const std::string date_line = PrintDateLine();
   const int w = dc.TextWidth(heading, date_line);

@@ -62,7 +62,10 @@ int CHotDialList::PrintPage(IPrintDc& dc, int page) {
 
   const int heads_top = title_bottom - 100;
   const char* heads[4] = {"Kzw", "Vanity", "Rufnummer", "Name"};
-  for (int c = 0; c < 4; ++c) dc.Text(kColumns[c], heads_top, row_pt, IPrintDc::Align::kLeft, heads[c]);
+  const PrintFont row_font = PrintFont::Arial(row_pt);
+  // Each column ends where the next begins, the last at the right margin.
+  auto end = [right](int c) { return c + 1 < 4 ? kColumns[c + 1] : right; };
+  for (int c = 0; c < 4; ++c) dc.TextIn(kColumns[c], end(c), heads_top, row_font, heads[c]);
   const int line = dc.TextHeight(row_pt, "Text f\xFCr Zeilenh\xF6he");
   const int upper_rule = heads_top - (line + 10);
   dc.Rule(kLeft, right, upper_rule);
@@ -71,10 +74,8 @@ int CHotDialList::PrintPage(IPrintDc& dc, int page) {
   int y = upper_rule - 10;
   while (m_nPrintRow < kEntries) {
     const int i = m_nPrintRow++;
-    dc.Text(kColumns[0], y, row_pt, IPrintDc::Align::kLeft, std::to_string(i));
-    dc.Text(kColumns[1], y, row_pt, IPrintDc::Align::kLeft, GetVanity(i));
-    dc.Text(kColumns[2], y, row_pt, IPrintDc::Align::kLeft, GetNumber(i));
-    dc.Text(kColumns[3], y, row_pt, IPrintDc::Align::kLeft, m_strName[i]);
+    const std::string cells[4] = {std::to_string(i), GetVanity(i), GetNumber(i), m_strName[i]};
+    for (int c = 0; c < 4; ++c) dc.TextIn(kColumns[c], end(c), y, row_font, cells[c]);
     y -= line;
     // A line height of 0 (a broken printer driver) still ends the list.
     if (m_nPrintRow < kEntries && y - bottom < line + 41) return dc.EndPage() ? 0 : 2;

@@ -42,6 +42,9 @@ constexpr size_t kMaxPredialDigits = 21;
 // Zero bytes behind the file and behind a joined statement, so that the
 // scanners may read a word or a block past a statement's closing ';'.
 constexpr size_t kPad = 64;
+// Behind the file, two blocks: the line search reads the block after the
+// one it is in.
+constexpr size_t kTailPad = 2 * kPad;
 
 const char* const kDefaultDeviceNames[] = {"Vrenn!Y-V", "V!Y-V2",       "V!Y-USB",   "ZEVRIN1", "ZEVRIN3",
                                            "V!Y-V3",    "ZEVRIN-BT_AP", "V!Y-BT_AP", "ZEVRIN4", "V!Y_LINUX"};
@@ -226,10 +229,15 @@ enum class Section { kIgnore, kProvider, kArea, kTime, kVersion, kName, kRestric
 // a time row, a FlagsTimer value, a restriction mask and every tree node go
 // straight to their place in it. Node i: the area byte, then ten child links
 // (u16, little-endian).
-uint16_t ChildOf(const uint8_t* node, int digit) {
+uint16_t ChildOf(const uint8_t* node, unsigned digit) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint16_t child;
+    std::memcpy(&child, node + 1 + 2 * digit, sizeof child);
+    return child;
+  }
   return static_cast<uint16_t>(node[1 + 2 * digit] | node[2 + 2 * digit] << 8);
 }
-void SetChild(uint8_t* node, int digit, size_t child) {
+void SetChild(uint8_t* node, unsigned digit, size_t child) {
   node[1 + 2 * digit] = static_cast<uint8_t>(child & 0xFF);
   node[2 + 2 * digit] = static_cast<uint8_t>(child >> 8);
 }
@@ -255,6 +263,9 @@ class Compiler {
   int TimeScalar(size_t& pos, uint8_t* row);
   int Area(size_t& pos);
   int AddNumber(std::string_view number, uint32_t area);
+  // The same for a number whose first `common` digits are the previous
+  // number's, with last_number_ already holding it.
+  int AddNumberFrom(std::string_view number, uint32_t area, size_t common);
   int ProviderStatement(size_t& pos);
   int Time(size_t& pos);
   int Restriction(size_t& pos);
@@ -286,7 +297,7 @@ class Compiler {
   // sorted, so a walk starts where the previous one left their common prefix.
   // Links once made never change, so those nodes are what a walk from the
   // root would reach.
-  std::array<char, kMaxAreaDigits + 12> last_number_{};
+  alignas(64) std::array<char, 64> last_number_{};  // the digits and what followed them
   size_t last_length_ = 0;
   std::array<uint16_t, kMaxAreaDigits + 1> last_path_{};
   std::vector<std::string> device_names_;
@@ -353,9 +364,7 @@ std::string Compiler::Token(size_t& pos, size_t max_chars) {
   return token;
 }
 
-// The whole file in one piece; false when it cannot be opened. A read error
-// keeps what was read before it, as a stream would.
-// The whole file in one piece, with kPad zero bytes before and behind it;
+// The whole file in one piece, with kPad zero bytes before and kTailPad behind it;
 // false when it cannot be opened. A read error keeps what was read before it,
 // as a stream would.
 struct Text {
@@ -370,11 +379,11 @@ bool ReadWhole(const std::string& path, Text& text) {
   struct stat st {};
   const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
   size_t room = sized ? static_cast<size_t>(st.st_size) + 1 : 4096;
-  text.bytes.reset(new char[kPad + room + kPad]);
+  text.bytes.reset(new char[kPad + room + kTailPad]);
   text.size = 0;
   for (;;) {
     if (text.size == room) {
-      std::unique_ptr<char[]> bigger(new char[kPad + room * 2 + kPad]);
+      std::unique_ptr<char[]> bigger(new char[kPad + room * 2 + kTailPad]);
       std::memcpy(bigger.get() + kPad, text.bytes.get() + kPad, text.size);
       text.bytes = std::move(bigger);
       room *= 2;
@@ -389,7 +398,7 @@ bool ReadWhole(const std::string& path, Text& text) {
   }
   ::close(fd);
   std::memset(text.bytes.get(), 0, kPad);
-  std::memset(text.bytes.get() + kPad + text.size, 0, kPad);
+  std::memset(text.bytes.get() + kPad + text.size, 0, kTailPad);
   text.bytes[kPad + text.size] = '\n';  // ends every search for a line end
   return true;
 }
@@ -472,7 +481,14 @@ LCR_WIDE inline uint64_t LineEnds64(const unsigned char* p) {
   return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8('\n'));
 }
 
-LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, size_t& pos) {
+LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, size_t& pos_out) {
+  // The position stays in a register; the caller sees it on every return.
+  size_t pos = pos_out;
+  struct Publish {
+    size_t& out;
+    const size_t& pos;
+    ~Publish() { out = pos; }
+  } publish{pos_out, pos};
   const __m512i semi = _mm512_set1_epi8(';');
   const __m512i zero = _mm512_set1_epi8('0');
   const __m512i ten = _mm512_set1_epi8(10);
@@ -486,6 +502,12 @@ LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, size_t& po
   uint64_t ends = LineEnds64(d + 64 * word) & (~0ull << (pos % 64));
   while (pos < size) {
     if (d[pos] == '#' || d[pos] == '[') return kLcrOk;
+    // Most lines end in the block where the last one ended or in the next:
+    // that block's line ends are ready beside it, and taken without a branch.
+    const uint64_t next = LineEnds64(d + 64 * (word + 1));
+    const bool moved = ends == 0;
+    word += moved;
+    ends = moved ? next : ends;
     while (ends == 0) ends = LineEnds64(d + 64 * ++word);
     const size_t q = word * 64 + static_cast<size_t>(std::countr_zero(ends));
     ends &= ends - 1;
@@ -494,14 +516,15 @@ LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, size_t& po
     const bool short_line = q - start < 64;
     size_t s = 0;
     __m512i x = _mm512_setzero_si512();
+    uint64_t blanks = 0;
     if (short_line) {
       x = _mm512_loadu_si512(d + start);
       const uint64_t line = (1ull << (q - start)) - 1;
       const uint64_t semis = _mm512_cmpeq_epi8_mask(x, semi) & line;
       if (semis == 0) return kLcrOk;
       const uint64_t after = line & ~((semis & (0 - semis)) * 2 - 1);  // behind the first ';'
-      const uint64_t space_after =
-          _mm512_cmpeq_epi8_mask(x, space) | _mm512_cmpeq_epi8_mask(x, tab) | _mm512_cmpeq_epi8_mask(x, cr);
+      blanks = _mm512_cmpeq_epi8_mask(x, space) | _mm512_cmpeq_epi8_mask(x, tab);
+      const uint64_t space_after = blanks | _mm512_cmpeq_epi8_mask(x, cr);
       if (after & ~space_after) return kLcrOk;
       s = start + static_cast<size_t>(std::countr_zero(semis));
     } else {
@@ -521,12 +544,12 @@ LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, size_t& po
     // two digits up to 64; a [Provider] slot below 240 of up to three digits
     // that is free, blanks and a predial of up to ten digits. Anything else
     // goes to the statement's handler, which gives the same result.
-    if (short_line && (section_ == Section::kArea || section_ == Section::kProvider)) {
+    const Section section = section_;
+    if (short_line && (section == Section::kArea || section == Section::kProvider)) {
       const uint64_t digits = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, zero), ten);
-      const uint64_t blanks = _mm512_cmpeq_epi8_mask(x, space) | _mm512_cmpeq_epi8_mask(x, tab);
       const size_t length = stmt_.size();  // within the block, up to its ';'
       const size_t run = static_cast<size_t>(std::countr_one(digits));
-      if (section_ == Section::kArea && run >= 1 && run <= kMaxAreaDigits) {
+      if (section == Section::kArea && run >= 1 && run <= kMaxAreaDigits) {
         size_t p = run + 1;
         p += static_cast<size_t>(std::countr_one(blanks >> p));
         const size_t n = static_cast<size_t>(std::countr_one(digits >> p));
@@ -534,10 +557,16 @@ LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, size_t& po
         const unsigned c1 = d[start + p + 1] - 0u - '0';
         const uint32_t area = n == 1 ? c0 : c0 * 10 + c1;
         if ((n == 1 || n == 2) && p + n < length && area <= kAreas) {
-          if (int rc = AddNumber(stmt_.substr(0, run), area); rc != kLcrOk) return rc;
+          // The common prefix with the previous number from one compare of
+          // the blocks.
+          const __m512i previous = _mm512_load_si512(last_number_.data());
+          const size_t same = static_cast<size_t>(std::countr_zero(_mm512_cmpneq_epi8_mask(x, previous)));
+          _mm512_store_si512(last_number_.data(), x);
+          const size_t common = std::min({same, run, last_length_});
+          if (int rc = AddNumberFrom(stmt_.substr(0, run), area, common); rc != kLcrOk) return rc;
           continue;
         }
-      } else if (section_ == Section::kProvider && run >= 1 && run <= 3) {
+      } else if (section == Section::kProvider && run >= 1 && run <= 3) {
         const unsigned c0 = d[start] - 0u - '0';
         const unsigned c1 = d[start + 1] - 0u - '0';
         const unsigned c2 = d[start + 2] - 0u - '0';
@@ -683,12 +712,7 @@ int Compiler::Area(size_t& pos) {
 }
 
 // Adds a number of at most 20 digits with its area (at most 64) to the tree.
-[[gnu::always_inline]] inline int Compiler::AddNumber(std::string_view number, uint32_t area) {
-  uint8_t* const tree = table_.data() + kTreeOffset;
-  if (nodes_ == 0) {
-    tree[0] = kNoArea;
-    nodes_ = 1;
-  }
+int Compiler::AddNumber(std::string_view number, uint32_t area) {
   // The number lies in a padded buffer, so whole words of it can be read.
   const auto* digits = reinterpret_cast<const unsigned char*>(number.data());
   const auto* last = reinterpret_cast<const unsigned char*>(last_number_.data());
@@ -701,9 +725,20 @@ int Compiler::Area(size_t& pos) {
     }
   }
   common = std::min(common, shorter);
+  std::memcpy(last_number_.data(), number.data(), kMaxAreaDigits + 4);  // the digits and some after
+  return AddNumberFrom(number, area, common);
+}
+
+[[gnu::always_inline]] inline int Compiler::AddNumberFrom(std::string_view number, uint32_t area,
+                                                          size_t common) {
+  uint8_t* const tree = table_.data() + kTreeOffset;
+  if (nodes_ == 0) {
+    tree[0] = kNoArea;
+    nodes_ = 1;
+  }
   uint8_t* node = tree + kNodeBytes * last_path_[common];  // the root for common == 0
   for (size_t k = common; k < number.size(); ++k) {
-    const int d = number[k] - '0';
+    const unsigned d = static_cast<unsigned char>(number[k]) - 0u - '0';
     size_t child = ChildOf(node, d);
     if (child == 0) {
       if (nodes_ >= kMaxNodes) {
@@ -717,7 +752,6 @@ int Compiler::Area(size_t& pos) {
     node = tree + kNodeBytes * child;
     last_path_[k + 1] = static_cast<uint16_t>(child);
   }
-  std::memcpy(last_number_.data(), number.data(), kMaxAreaDigits + 4);  // the digits and some after
   last_length_ = number.size();
   if (node[0] == kNoArea) {
     node[0] = static_cast<uint8_t>(area);

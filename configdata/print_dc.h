@@ -11,12 +11,15 @@
 // A font of the printouts. Arial at a point size (em size), or the page's own
 // face at a cell height (ascent plus descent) in 0.1 mm. With neither size the
 // page's initial font, the one a page has before any font is chosen.
+// `stretch` narrows the characters (percent of their width, same height), for
+// a text that would run into the next column.
 struct PrintFont {
   enum class Face { kDevice, kArial };
   Face face = Face::kDevice;
   int points = 0;
   int height = 0;
   bool bold = false;
+  int stretch = 100;
 
   static PrintFont Arial(int points, bool bold = false) { return {Face::kArial, points, 0, bold}; }
   static PrintFont Device(int height, bool bold) { return {Face::kDevice, 0, height, bold}; }
@@ -49,6 +52,12 @@ class IPrintDc {
   virtual void Text(int x, int top, const PrintFont& font, Align align, std::string_view text) = 0;
   // A horizontal rule at `y` from `x1` to `x2`, one device pixel thick.
   virtual void Rule(int x1, int x2, int y) = 0;
+
+  // Draws `text` left-aligned at `x` in a column that ends where the next one
+  // begins, at `end`, leaving at least a blank's width before it: narrowed
+  // down to half its width when it is wider, and what still does not fit cut
+  // off with an ellipsis.
+  void TextIn(int x, int end, int top, const PrintFont& font, std::string_view text);
 
   // Arial at `points`.
   int TextHeight(int points, std::string_view text) { return TextHeight(PrintFont::Arial(points), text); }

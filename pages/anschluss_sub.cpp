@@ -154,7 +154,7 @@ int LoadMsnBoxes(MsnBoxes& boxes, std::array<unsigned char, 10>& marks, int port
       b.setVisible(!above_highest);
       if (above_highest) continue;
       ++shown;
-      b.setText(QString::fromStdString(text));
+      b.setText(DocText(text));
       b.setChecked(table.IsRinging(port, k));
     }
   });
@@ -237,7 +237,7 @@ void AnschlussMsnAbgang::Load() {
   ReadMsnTable([&](const CMsnTable& table) {
     for (int k = 0; k < 10; ++k) {
       const std::string t = table.GetMsn(k);
-      if (!t.empty()) texts << QString::fromStdString(t);
+      if (!t.empty()) texts << DocText(t);
     }
     // The outgoing MSN wherever the port keeps it.
     const int k0 = table.GetOutgoingMsn(m_nPort);
@@ -247,7 +247,7 @@ void AnschlussMsnAbgang::Load() {
   texts.sort();
   m_Combo.addItems(texts);
   m_Combo.insertItem(0, m_strAutomatisch);
-  const QString wanted = outgoing.empty() ? m_strAutomatisch : QString::fromStdString(outgoing);
+  const QString wanted = outgoing.empty() ? m_strAutomatisch : DocText(outgoing);
   int sel = -1;
   for (int i = 0; i < m_Combo.count() && sel < 0; ++i)
     if (m_Combo.itemText(i).startsWith(wanted)) sel = i;
@@ -263,7 +263,7 @@ void AnschlussMsnAbgang::Store() {
     const bool automatisch = text == m_strAutomatisch;
     bool ring_on_all = false;
     EditMsnTable([&](CMsnTable& table) {
-      const int chosen = automatisch ? -1 : table.FindMsn(text.toStdString());
+      const int chosen = automatisch ? -1 : table.FindMsn(ToDocText(text));
       const int8_t v0 = table.GetAssign(p, 0);
       const int old = v0 > 0 ? v0 - 1 : -1;
       int free_slot = -1;

@@ -186,7 +186,7 @@ void AssistentMsn::Load() {
   m_nLoadState = 1;
   if (gpMenu != nullptr) gpMenu->Lock(-2);
   ReadMsnTable([this](const CMsnTable& table) {
-    for (int k = 0; k < 10; ++k) Edit(k).setText(QString::fromStdString(table.GetMsnName(k)));
+    for (int k = 0; k < 10; ++k) Edit(k).setText(DocText(table.GetMsnName(k)));
   });
   if (gpInfoFenster != nullptr) gpInfoFenster->SetText(kTextMsn);
 }
@@ -194,7 +194,7 @@ void AssistentMsn::Load() {
 void AssistentMsn::Store() {
   if (gpSettings == nullptr) return;
   EditMsnTable([this](CMsnTable& table) {
-    for (int k = 0; k < 10; ++k) table.SetMsn(Edit(k).text().left(kMsnChars).toStdString(), k);
+    for (int k = 0; k < 10; ++k) table.SetMsn(ToDocText(Edit(k).text().left(kMsnChars)), k);
   });
   gpSettings->SetModified(1);
 }

@@ -46,7 +46,7 @@ void BarringListDialog::PlaceRows(int top, int number_help, int label_help) {
 void BarringListDialog::LoadRows(const std::vector<BarringRow>& rows) {
   for (size_t k = 0; k < kListRows; ++k) {
     const bool has = k < rows.size();
-    m_NumberEdit[k]->setText(has ? QString::fromStdString(rows[k].number) : QString());
+    m_NumberEdit[k]->setText(has ? DocText(rows[k].number) : QString());
     m_LabelEdit[k]->setText(has ? DocText(rows[k].label) : QString());
     if (has && IsBuiltInEmergency(rows[k].number)) {
       GreyOut(*m_NumberEdit[k]);
@@ -58,7 +58,7 @@ void BarringListDialog::LoadRows(const std::vector<BarringRow>& rows) {
 std::vector<BarringRow> BarringListDialog::ReadRows() const {
   std::vector<BarringRow> rows;
   for (size_t k = 0; k < kListRows; ++k)
-    rows.push_back({ToDocText(m_LabelEdit[k]->text()), m_NumberEdit[k]->text().toStdString()});
+    rows.push_back({ToDocText(m_LabelEdit[k]->text()), ToDocText(m_NumberEdit[k]->text())});
   return rows;
 }
 

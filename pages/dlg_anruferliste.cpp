@@ -41,7 +41,7 @@ constexpr int kPorts = 4;
 constexpr unsigned kAskHeading = 21046;
 
 QString Local(const std::string& text) {
-  return UiText(text);
+  return DocText(text);
 }
 
 std::string FormatCallTime(std::time_t t) {
@@ -202,7 +202,7 @@ void DlgAnruferliste::OnHeaderClick(int column) {
     const auto text = [&](const QTreeWidgetItem* it) {
       const int i = it->data(0, kItemData).toInt();
       const QStringList lines = i >= 0 && i < m_SortTexts.size() ? m_SortTexts[i].split('\n') : QStringList();
-      return CoreText(column < lines.size() ? lines[column] : QString());
+      return ToDocText(column < lines.size() ? lines[column] : QString());
     };
     return std::strcmp(text(a).c_str(), text(b).c_str()) < 0;
   });

@@ -210,7 +210,7 @@ void DlgAnschluss::UpdateSummary() {
   ReadMsnTable([&](const CMsnTable& table) {
     for (int m = 0; m < 10; ++m) {
       const std::string t = table.GetMsn(m);
-      if (!t.empty() && table.IsRinging(p, m)) text[0] += QString::fromStdString(t) + ' ';
+      if (!t.empty() && table.IsRinging(p, m)) text[0] += DocText(t) + ' ';
     }
     // The outgoing MSN wherever the port keeps it, not only in slot 0.
     std::string out;
@@ -220,8 +220,7 @@ void DlgAnschluss::UpdateSummary() {
     if (out.empty()) {
       text[1] = res::String(kAutomatisch);
     } else {
-      text[1] = FormatString(c.m_nClir[p] == 0 ? kOutgoingSent : kOutgoingSuppressed,
-                             {QString::fromStdString(out)});
+      text[1] = FormatString(c.m_nClir[p] == 0 ? kOutgoingSent : kOutgoingSuppressed, {DocText(out)});
     }
   });
   text[2] = DocText(gpSettings->m_General.m_strIntGvName[p]);

@@ -80,7 +80,7 @@ QString DlgAwsEinstellen::GetRowLabel(int row) const {
   if (InPbx()) return res::String(10060).replace("%ld", QString::number(row + 1));
   if (row == static_cast<int>(m_nMsnRows)) return res::String(21069);
   const int slot = row < static_cast<int>(m_Slots.size()) ? m_Slots[static_cast<size_t>(row)] : 0;
-  return QStringLiteral("MSN %1: %2").arg(row + 1).arg(QString::fromStdString(MsnText(slot)));
+  return QStringLiteral("MSN %1: %2").arg(row + 1).arg(DocText(MsnText(slot)));
 }
 
 void DlgAwsEinstellen::UpdateEntries() {
@@ -131,7 +131,7 @@ void DlgAwsEinstellen::OpenDetail(unsigned message) {
   } else {
     // Labelled, stored and sent by the slot of the MSN the row shows.
     index = static_cast<unsigned>(m_Slots[row]);
-    name = QString::fromStdString(MsnText(m_Slots[row]));
+    name = DocText(MsnText(m_Slots[row]));
   }
   CloseDetail();
   m_pDetail = new DlgAwsEinstellenDetail(this, index);

@@ -100,12 +100,12 @@ void DlgAwsEinstellenDetail::LoadData() {
   if (gpSettings != nullptr) {
     for (const std::string& recent : gpSettings->m_RufUmleitung.m_strRecentNumber) {
       if (recent.empty()) break;
-      m_Target.addItem(QString::fromStdString(recent));
+      m_Target.addItem(DocText(recent));
     }
   }
   if (gpHotDialList != nullptr) {
     for (int i = 0; i < 100; ++i) {
-      const QString number = QString::fromStdString(gpHotDialList->GetNumber(i));
+      const QString number = DocText(gpHotDialList->GetNumber(i));
       if (number.isEmpty()) continue;
       bool listed = false;
       for (int e = 0; e < m_Target.count() && !listed; ++e) listed = m_Target.itemText(e).startsWith(number);
@@ -130,7 +130,7 @@ void DlgAwsEinstellenDetail::LoadData() {
   m_Target.setCurrentIndex(-1);
   m_Target.setEditText(QString());
   if (!target.empty() && target[0] >= '0' && target[0] <= '9') {
-    const QString text = QString::fromStdString(target);
+    const QString text = DocText(target);
     int at = m_Target.findText(text);
     if (at < 0) {
       m_Target.addItem(text);
@@ -143,7 +143,7 @@ void DlgAwsEinstellenDetail::LoadData() {
 }
 
 std::string DlgAwsEinstellenDetail::Target() const {
-  return m_Target.currentText().trimmed().toStdString();
+  return ToDocText(m_Target.currentText().trimmed());
 }
 
 bool DlgAwsEinstellenDetail::CheckInput() {
@@ -166,7 +166,7 @@ void DlgAwsEinstellenDetail::StoreData() {
   CRufUmleitung& r = gpSettings->m_RufUmleitung;
   if (m_bAtExchange) {
     if (m_nIndex < static_cast<unsigned>(kAllMsnsRow)) {
-      StoreExternalForwarding(static_cast<int>(m_nIndex), radio, target, m_strName.toStdString());
+      StoreExternalForwarding(static_cast<int>(m_nIndex), radio, target, ToDocText(m_strName));
     } else {
       for (int k = 0; k < CRufUmleitung::kExtSlots; ++k) {
         const std::string msn = MsnText(k);

@@ -98,7 +98,7 @@ void DlgExterneSperrungen::UpdateTexts() {
   if (m_pBarring == nullptr) return;
   for (int n = 0; n < 10; ++n) {
     m_Name[static_cast<size_t>(n)]->SetWindowText(DocText(ListName(*m_pBarring, n)));
-    m_Number[static_cast<size_t>(n)]->SetWindowText(QString::fromStdString(ShortNumbers(*m_pBarring, n)));
+    m_Number[static_cast<size_t>(n)]->SetWindowText(DocText(ShortNumbers(*m_pBarring, n)));
   }
 }
 

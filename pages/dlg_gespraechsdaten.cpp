@@ -12,6 +12,7 @@
 #include <string>
 
 #include "pages/dlg_verbindungsdaten.h"
+#include "pages/document_access.h"
 #include "pages/list_sort.h"
 #include "pages/page_base.h"
 #include "resources/resources.h"
@@ -53,7 +54,7 @@ uint32_t U32(const uint8_t* p) {
 }
 
 QString Local(const std::string& text) {
-  return UiText(text);
+  return DocText(text);
 }
 
 const CSystemInfo& SystemInfo() {

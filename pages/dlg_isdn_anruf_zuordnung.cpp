@@ -153,7 +153,7 @@ void DlgIsdnAnrufZuordnung::LoadFromDocument() {
   ReadMsnTable([this](const CMsnTable& table) {
     for (int k = 0; k < 10; ++k) {
       const std::string text = table.GetMsnName(k);
-      MsnEdit(k).setText(QString::fromStdString(text));
+      MsnEdit(k).setText(DocText(text));
       if (text.empty()) continue;
       for (int p = 0; p < 2; ++p) Box(p, k).setChecked(table.IsRinging(p, k));
     }
@@ -179,7 +179,7 @@ void DlgIsdnAnrufZuordnung::StoreToDocument() {
   for (int p = 0; p < 2; ++p) gpSettings->m_General.m_strIntGvName[p] = ToDocText(NameEdit(p).text());
   std::array<std::string, 10> msn;
   for (int k = 0; k < 10; ++k) {
-    msn[static_cast<std::size_t>(k)] = Trimmed(MsnEdit(k).text().toStdString());
+    msn[static_cast<std::size_t>(k)] = Trimmed(ToDocText(MsnEdit(k).text()));
     SetMsnText(k, msn[static_cast<std::size_t>(k)]);
   }
   bool ring_on_all[2] = {true, true};

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "pages/document_access.h"
 #include "pages/list_sort.h"
 #include "pages/page_base.h"
 #include "resources/resources.h"
@@ -63,11 +64,11 @@ bool BlockMode() {
 }
 
 QString Local(const std::string& text) {
-  return UiText(text);
+  return DocText(text);
 }
 
 std::string Core(const QString& text) {
-  return CoreText(text);
+  return ToDocText(text);
 }
 
 bool IsBarMessage(unsigned m) {
@@ -433,11 +434,11 @@ void DlgKurzwahlen::OnOptionResult(int choice) {
 }
 
 void DlgKurzwahlen::ExportImport(bool import) {
-  const std::string def = GetSpecialFolderFile(5, res::String(10083).toStdString() + ".txt");
-  CFileDialogEx dlg(import, "txt", Local(def), shell::OFN_HIDEREADONLY | shell::OFN_OVERWRITEPROMPT,
+  const std::string def = GetSpecialFolderFile(5, shell::ToPath(res::String(10083) + ".txt"));
+  CFileDialogEx dlg(import, "txt", shell::PathText(def), shell::OFN_HIDEREADONLY | shell::OFN_OVERWRITEPROMPT,
                     "Text|*.txt||", this);
   if (dlg.DoModal() != shell::IDOK) return;
-  const std::string path = dlg.GetPathName().toStdString();
+  const std::string path = shell::ToPath(dlg.GetPathName());
   if (import) {
     // The list reads a missing file as empty: tell that apart first.
     const bool readable = QFileInfo(dlg.GetPathName()).isReadable();

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include "pages/document_access.h"
 #include "shell/design.h"
 #include "shell/k_look.h"
 #include "shell/layout_metrics.h"
@@ -46,13 +47,13 @@ bool DlgRemote::OnInitDialog() {
 }
 
 void DlgRemote::LoadFromDocument() {
-  if (gpSettings != nullptr) m_Number.setText(QString::fromStdString(gpSettings->m_General.GetRemoteZiel()));
+  if (gpSettings != nullptr) m_Number.setText(DocText(gpSettings->m_General.GetRemoteZiel()));
 }
 
 void DlgRemote::StoreToDocument() {
   if (gpSettings == nullptr) return;
   CGeneralSection& g = gpSettings->m_General;
-  const std::string number = m_Number.text().toStdString();
+  const std::string number = ToDocText(m_Number.text());
   // The PIN belongs to the number it was set for: it stays while the number
   // does, and only a new number starts without one.
   if (number != g.GetRemoteZiel()) g.SetRemoteTarget(number, "");

@@ -111,7 +111,7 @@ void DlgSicherheit::LoadData() {
   const CControllerSettings& ctrl = gpSettings->m_Controller;
   const bool active = !ctrl.IsCallThroughCallerEmpty();
   m_Active.setChecked(active);
-  m_Caller.setText(active ? QString::fromStdString(ctrl.GetCallThroughCaller()) : QString());
+  m_Caller.setText(active ? DocText(ctrl.GetCallThroughCaller()) : QString());
 
   // MSNs that ring a port are not offered: a call to them would ring there.
   std::vector<std::string> msns;
@@ -125,13 +125,13 @@ void DlgSicherheit::LoadData() {
   std::sort(msns.begin(), msns.end());
   m_Msn.clear();
   m_Msn.addItem(res::String(kKeineMsn));
-  for (const auto& text : msns) m_Msn.addItem(QString::fromStdString(text));
+  for (const auto& text : msns) m_Msn.addItem(DocText(text));
   int selected = 0;
   const std::string msn = ctrl.GetCallThroughMsn();
   if (ctrl.IsCallThroughMsnSet() && !msn.empty()) {
     // The stored MSN is the digits of its entry: the same digits, not a prefix.
     for (int i = 1; i < m_Msn.count(); ++i) {
-      if (FilterNumber(m_Msn.itemText(i).toStdString(), 0) == msn) {
+      if (FilterNumber(ToDocText(m_Msn.itemText(i)), 0) == msn) {
         selected = i;
         break;
       }
@@ -193,8 +193,8 @@ bool DlgSicherheit::SaveData() {
   std::string msn;
   std::string caller;
   if (m_bDataEdited) {
-    msn = FilterNumber(m_Msn.currentIndex() >= 1 ? m_Msn.currentText().toStdString() : std::string(), 0);
-    caller = m_Caller.text().toStdString();
+    msn = FilterNumber(m_Msn.currentIndex() >= 1 ? ToDocText(m_Msn.currentText()) : std::string(), 0);
+    caller = ToDocText(m_Caller.text());
     if (!m_Active.isChecked()) changed = true;
     call_through_changed = true;
   }
@@ -217,7 +217,7 @@ bool DlgSicherheit::SaveData() {
     if (!m_Active.isChecked()) ctrl.ClearCallThroughCaller();
   }
   if (set_pin) {
-    const std::string digits = pin.toStdString();
+    const std::string digits = ToDocText(pin);
     if (Sink()) Sink()(digits);
     gpSettings->m_General.SetCallThroughPin(digits);
   }

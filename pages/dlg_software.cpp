@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QPainter>
 
+#include "pages/document_access.h"
 #include "pages/list_sort.h"
 #include "pages/page_base.h"
 #include "resources/resources.h"
@@ -48,7 +49,7 @@ bool Inside(const QWidget* root, const QWidget* w) {
 }
 
 QString WavePath() {
-  return gpSettings != nullptr ? QString::fromStdString(gpSettings->m_Files.m_strWave[0]) : QString();
+  return gpSettings != nullptr ? shell::PathText(gpSettings->m_Files.m_strWave[0]) : QString();
 }
 
 }  // namespace
@@ -182,10 +183,9 @@ void DlgSoftware::ShowItems(bool show) {
   }
   if (show) {
     if (::gpMenu != nullptr) ::gpMenu->Select(-2);
-    m_Value[0]->SetWindowText(
-        gpSettings != nullptr ? QString::fromStdString(gpSettings->m_Version.m_strVersion) : QString());
-    m_Value[1]->SetWindowText(gpSystemInfo != nullptr ? QString::fromStdString(gpSystemInfo->GetVersionText())
-                                                      : QString());
+    m_Value[0]->SetWindowText(gpSettings != nullptr ? DocText(gpSettings->m_Version.m_strVersion)
+                                                    : QString());
+    m_Value[1]->SetWindowText(gpSystemInfo != nullptr ? DocText(gpSystemInfo->GetVersionText()) : QString());
     m_Value[2]->SetWindowText(ShortPath(WavePath()));
   }
   update();
@@ -235,7 +235,7 @@ void DlgSoftware::OpenMeldung(int type) {
 void DlgSoftware::ChooseWave() {
   CFileDialogEx dlg(true, "*.wav", WavePath(), shell::OFN_HIDEREADONLY, "Wave (*.wav)|*.wav||", this);
   if (dlg.DoModal() != shell::IDOK) return;
-  if (gpSettings != nullptr) gpSettings->m_Files.m_strWave[0] = dlg.GetPathName().toStdString();
+  if (gpSettings != nullptr) gpSettings->m_Files.m_strWave[0] = shell::ToPath(dlg.GetPathName());
   auto* moh = new DlgWartemusik(this);
   Adopt(moh);
   moh->MoveWindow(rect());
@@ -250,7 +250,7 @@ void DlgSoftware::ChooseFirmware() {
     update();
     return;
   }
-  if (gpSettings != nullptr) gpSettings->m_Files.m_strUpdateFile = dlg.GetPathName().toStdString();
+  if (gpSettings != nullptr) gpSettings->m_Files.m_strUpdateFile = shell::ToPath(dlg.GetPathName());
   shell::PostToWindow(parentWidget(), UM_REQUEST, UM_REQUEST, CMD_FIRMWARE_UPDATE);
 }
 

@@ -51,7 +51,7 @@ bool DlgUebersicht::OnInitDialog() {
   for (int k = 0; k < 10; ++k) {
     shell::KFlatIconButton& l = m_MsnLabel[static_cast<std::size_t>(k)];
     l.SetIconsOnTop(k < 5);
-    l.Create(QString::fromStdString(MsnText(k)), gDesign.m_rcOverviewMsn[static_cast<std::size_t>(k)], this,
+    l.Create(DocText(MsnText(k)), gDesign.m_rcOverviewMsn[static_cast<std::size_t>(k)], this,
              PAGE_ANRUFZUORDNUNG, kMsnHelp);
     l.SetDlgCtrlID(kMsnLabelFirstId + k);
   }
@@ -93,7 +93,7 @@ void DlgUebersicht::UpdateMsnLabels() {
       if (text.empty()) {
         l.SetText(QString::asprintf("MSN%02ld", static_cast<long>(k + 1)));
       } else {
-        l.SetText(QString::fromStdString(text));
+        l.SetText(DocText(text));
         marks = {static_cast<unsigned char>(table.IsRinging(0, k) ? 1 : 0),
                  static_cast<unsigned char>(table.IsRinging(1, k) ? 1 : 0)};
       }

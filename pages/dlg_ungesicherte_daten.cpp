@@ -128,7 +128,7 @@ void DlgUngesicherteDaten::OnShown(bool show) {
 }
 
 void DlgUngesicherteDaten::ReportSaveFailure(const std::string& path) {
-  shell::MessageBox(this, res::String(kSaveFailedText).arg(QString::fromStdString(path)),
+  shell::MessageBox(this, res::String(kSaveFailedText).arg(shell::PathText(path)),
                     res::String(kSaveFailedTitle), shell::MB_OK | shell::MB_ICONEXCLAMATION);
 }
 
@@ -137,7 +137,7 @@ bool DlgUngesicherteDaten::SaveToFile() {
   CFileDialogEx dialog(false, QStringLiteral("cfg"), QString(), kOfnHideReadOnly, res::String(kFilterString),
                        this);
   if (dialog.DoModal() != shell::IDOK) return false;
-  const std::string chosen = dialog.GetPathName().toStdString();
+  const std::string chosen = shell::ToPath(dialog.GetPathName());
   if (gpSettings == nullptr) return false;
   // The working file first, then moved to the chosen name; either failing
   // leaves the changes unsaved there and the program running.

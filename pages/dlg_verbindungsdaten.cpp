@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "pages/document_access.h"
 #include "pages/list_sort.h"
 #include "pages/page_base.h"
 #include "resources/resources.h"
@@ -55,11 +56,11 @@ enum Role : int {
 constexpr unsigned kDeleteHeading = 21521, kDeleteTitle = 21522, kDeleteText = 21523;
 
 QString Local(const std::string& text) {
-  return UiText(text);
+  return DocText(text);
 }
 
 std::string Core(const QString& text) {
-  return CoreText(text);
+  return ToDocText(text);
 }
 
 std::string StartText(std::time_t t) {
@@ -306,10 +307,10 @@ void DlgVerbindungsdaten::OnOptionResult(int choice) {
       break;
     case DlgOptionenVerbindungsdaten::kArchive: {
       const std::string def = GetSpecialFolderFile(5, "Export.txt");
-      CFileDialogEx dlg(false, "txt", Local(def), shell::OFN_HIDEREADONLY | shell::OFN_OVERWRITEPROMPT,
-                        "Text|*.txt||", this);
+      CFileDialogEx dlg(false, "txt", shell::PathText(def),
+                        shell::OFN_HIDEREADONLY | shell::OFN_OVERWRITEPROMPT, "Text|*.txt||", this);
       if (dlg.DoModal() == shell::IDOK && gpChargeList != nullptr)
-        gpChargeList->ExportText(dlg.GetPathName().toStdString(), '\t');
+        gpChargeList->ExportText(shell::ToPath(dlg.GetPathName()), '\t');
       break;
     }
     case DlgOptionenVerbindungsdaten::kDeleteAll:

@@ -13,6 +13,7 @@
 #include "pages/dlg_externe_sperrungen.h"
 #include "pages/dlg_notrufe.h"
 #include "pages/dlg_sicherheit.h"
+#include "pages/document_access.h"
 #include "platform/system_info.h"
 #include "resources/resources.h"
 #include "shell/design.h"
@@ -133,21 +134,19 @@ void DlgWeitere::UpdateSummary() {
   set(kEmergency, Entries(CountEntries(m_Barring, true)));
   set(kSpeedDial, Entries(gpHotDialList != nullptr ? gpHotDialList->GetCount() : 0));
   set(kBusyOnBusy, res::String(GetBusyOnBusy() ? 10037 : 10038));
-  const QString firmware =
-      gpSettings != nullptr ? QString::fromStdString(gpSettings->m_Version.m_strVersion) : "";
-  const QString program =
-      gpSystemInfo != nullptr ? QString::fromStdString(gpSystemInfo->GetVersionText()) : "";
+  const QString firmware = gpSettings != nullptr ? DocText(gpSettings->m_Version.m_strVersion) : "";
+  const QString program = gpSystemInfo != nullptr ? DocText(gpSystemInfo->GetVersionText()) : "";
   set(kSoftware, QStringLiteral("FW: %1 KONF: %2").arg(firmware, program));
   set(kCallerList, Entries(m_nCallers));
   set(kCallData, Entries(m_nCharges));
   QString call_through;
   if (gpSettings != nullptr) {
     const CControllerSettings& ctrl = gpSettings->m_Controller;
-    const QString msn = QString::fromStdString(ctrl.GetCallThroughMsn());
+    const QString msn = DocText(ctrl.GetCallThroughMsn());
     const std::string caller = ctrl.GetCallThroughCaller();
     if (ctrl.IsCallThroughMsnSet() && !msn.isEmpty()) {
       call_through = !ctrl.IsCallThroughCallerEmpty() && !caller.empty()
-                         ? QStringLiteral("%1, %2").arg(msn, QString::fromStdString(caller))
+                         ? QStringLiteral("%1, %2").arg(msn, DocText(caller))
                          : QStringLiteral("MSN: %1").arg(msn);
     }
   }

@@ -40,7 +40,7 @@ uint32_t RadioToPbxType(uint32_t radio) {
 
 QString ForwardingText(uint32_t type, const std::string& target) {
   if (target.empty() || type == 0 || type == kPbxTypeUnset) return {};
-  return QStringLiteral("%1 zu %2").arg(res::StringLine(20220 + type, 0), QString::fromStdString(target));
+  return QStringLiteral("%1 zu %2").arg(res::StringLine(20220 + type, 0), DocText(target));
 }
 
 void StoreExternalForwarding(int slot, uint32_t type, const std::string& target, const std::string& served) {

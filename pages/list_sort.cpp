@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "shell/design.h"
 #include "shell/k_controls.h"
 #include "shell/k_look.h"
@@ -15,14 +14,6 @@ namespace pages {
 
 bool IsOwnMessage(const QWidget* dialog, const shell::Msg& msg) {
   return msg.hwnd == dialog || msg.hwnd == nullptr || !dialog->isAncestorOf(msg.hwnd);
-}
-
-QString UiText(const std::string& core_text) {
-  return QString::fromStdString(platform::Cp1252ToUtf8(core_text));
-}
-
-std::string CoreText(const QString& text) {
-  return platform::Utf8ToCp1252(text.toStdString());
 }
 
 void PlaceListInPanel(shell::KListCtrl& list, int top, int height) {

@@ -30,10 +30,6 @@ void PlaceListInPanel(shell::KListCtrl& list, int top, int height);
 // children's own input or notices.
 bool IsOwnMessage(const QWidget* dialog, const shell::Msg& msg);
 
-// A control's text from a core text, and back.
-QString UiText(const std::string& core_text);
-std::string CoreText(const QString& text);
-
 // Single selection of whole rows, no editing by the view, fixed columns of
 // the given widths, the header in the design's bold font calling
 // `on_header_click` (none: the header does not take clicks).

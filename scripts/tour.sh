@@ -26,6 +26,11 @@ shift
 folder=${1:-$(mktemp -d "${TMPDIR:-/tmp}/r7-tour.XXXXXX")}
 mkdir -p "$folder"
 folder=$(cd "$folder" && pwd)
-QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} bash scripts/run.sh r7 --tour "$folder"
+# Like Praxel's: a quarn-sim of its own, the user's data folders untouched.
+data=$(mktemp -d "${TMPDIR:-/tmp}/r7-tour-data.XXXXXX")
+trap 'rm -rf "$data"' EXIT
+HOME="$data" XDG_DATA_HOME="$data/share" XDG_CONFIG_HOME="$data/config" XDG_CACHE_HOME="$data/cache" \
+  XDG_STATE_HOME="$data/state" QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} \
+  bash scripts/run.sh r7 --tour "$folder"
 echo "R7 tour: $folder"
 cat "$folder/index.txt"

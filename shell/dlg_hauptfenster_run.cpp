@@ -41,13 +41,6 @@ CConfigSettings& Doc() {
   return *gpSettings;
 }
 
-QString FromLocal(const std::string& s) {
-  return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size()));
-}
-std::string ToLocal(const QString& s) {
-  return s.toLocal8Bit().toStdString();
-}
-
 // The speed-dial entries from the device's table; false when the device did
 // not give the whole list.
 bool ReadHotDials(CDeviceLink& link) {
@@ -308,13 +301,13 @@ int DlgHauptfenster::SaveToDevice() {
 
 int DlgHauptfenster::LoadFromFile() {
   CConfigSettings& doc = Doc();
-  CFileDialogEx dialog(true, QStringLiteral("cfg"), FromLocal(doc.m_Files.m_strConfiguration),
+  CFileDialogEx dialog(true, QStringLiteral("cfg"), PathText(doc.m_Files.m_strConfiguration),
                        OFN_HIDEREADONLY, res::String(kFilterConfiguration), this);
   if (dialog.DoModal() != IDOK) return -1;
   m_Eingabe.ShowPage(PAGE_PROGRESS);
   PostProgress(50, 6);
   Sleep(250);
-  const std::string chosen = ToLocal(dialog.GetPathName());
+  const std::string chosen = ToPath(dialog.GetPathName());
   const std::string working = doc.m_Files.m_strConfiguration;
   // The file is read into a scratch document first: only a file that loads
   // may replace the local data files.
@@ -348,14 +341,14 @@ int DlgHauptfenster::LoadFromFile() {
 
 int DlgHauptfenster::SaveToFile() {
   CConfigSettings& doc = Doc();
-  CFileDialogEx dialog(false, QStringLiteral("cfg"), FromLocal(doc.m_Files.m_strConfiguration),
+  CFileDialogEx dialog(false, QStringLiteral("cfg"), PathText(doc.m_Files.m_strConfiguration),
                        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, res::String(kFilterConfiguration), this);
   if (dialog.DoModal() != IDOK) return -1;
   doc.SetModified(1);
   m_Eingabe.ShowPage(PAGE_PROGRESS);
   PostProgress(20, 4);
   Sleep(250);
-  const std::string chosen = ToLocal(dialog.GetPathName());
+  const std::string chosen = ToPath(dialog.GetPathName());
   const std::string working = doc.m_Files.m_strConfiguration;
   bool ok = true;
   if (chosen == working) {

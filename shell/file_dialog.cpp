@@ -1,5 +1,6 @@
 #include "shell/file_dialog.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -65,3 +66,15 @@ QString CFileDialogEx::ApplyTypeExtension(const QString& path, const QString& fi
   if (dot > 0 && suffix == 0) return path + ext;  // "a." names no extension
   return path + "." + ext;
 }
+
+namespace shell {
+
+QString PathText(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string ToPath(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+}  // namespace shell

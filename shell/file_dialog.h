@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 #include "shell/dialogs.h"
 
@@ -43,3 +44,13 @@ class CFileDialogEx {
   shell::FileDialogRequest m_request;
   QString m_strPath;
 };
+
+namespace shell {
+
+// A path as the core keeps and opens it (the file system's own bytes) for a
+// dialog or control, and back. Never DocText: paths are no Windows-1252
+// document texts.
+QString PathText(const std::string& path);
+std::string ToPath(const QString& path);
+
+}  // namespace shell

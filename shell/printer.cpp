@@ -113,6 +113,10 @@ QFont CPrinterDc::Font(const PrintFont& font) const {
   return f;
 }
 
+double CPrinterDc::Stretch(const PrintFont& font) {
+  return font.stretch > 0 && font.stretch < 100 ? font.stretch / 100.0 : 1.0;
+}
+
 int CPrinterDc::ToUnits(double pixels) const {
   return dpi_ > 0 ? static_cast<int>(std::lround(pixels * 254.0 / dpi_)) : 0;
 }
@@ -122,7 +126,7 @@ int CPrinterDc::TextHeight(const PrintFont& font, std::string_view) {
 }
 
 int CPrinterDc::TextWidth(const PrintFont& font, std::string_view text) {
-  return ToUnits(QFontMetricsF(Font(font), printer_.get()).horizontalAdvance(OneLine(text)));
+  return ToUnits(QFontMetricsF(Font(font), printer_.get()).horizontalAdvance(OneLine(text)) * Stretch(font));
 }
 
 void CPrinterDc::Text(int x, int top, const PrintFont& font, Align align, std::string_view text) {
@@ -130,11 +134,18 @@ void CPrinterDc::Text(int x, int top, const PrintFont& font, Align align, std::s
   const QFont f = Font(font);
   const QFontMetricsF metrics(f, printer_.get());
   const QString line = OneLine(text);
+  const double stretch = Stretch(font);
   double left = ToDevice(x);
-  if (align == Align::kRight) left -= metrics.horizontalAdvance(line);
+  if (align == Align::kRight) left -= metrics.horizontalAdvance(line) * stretch;
   painter_.setFont(f);
   painter_.setPen(QPen(Qt::black));
-  painter_.drawText(QPointF(left, ToDevice(-top) + metrics.ascent()), line);
+  // Narrowed by scaling the page across, not by QFont's stretch, which may
+  // choose another (condensed) face with widths of its own.
+  painter_.save();
+  painter_.translate(left, ToDevice(-top) + metrics.ascent());
+  painter_.scale(stretch, 1.0);
+  painter_.drawText(QPointF(0, 0), line);
+  painter_.restore();
 }
 
 void CPrinterDc::Rule(int x1, int x2, int y) {

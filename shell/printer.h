@@ -46,6 +46,8 @@ class CPrinterDc final : public IPrintDc {
  private:
   double ToDevice(int units) const { return units * dpi_ / 254.0; }
   int ToUnits(double pixels) const;
+  // The share of its width a font's text takes (only narrowing is done).
+  static double Stretch(const PrintFont& font);
   // A PDF file ends with its trailer; one cut short was not written whole.
   bool PdfComplete() const;
 

@@ -42,13 +42,15 @@ struct tm Now() {
 std::string Simulator::ExecuteFault(const std::vector<std::string>& w) {
   if (w.size() >= 2 && (w[1] == "status" || w[1] == "short")) {
     uint8_t code = 0;
-    long value = 0, count = 1;
+    long value = 0, count = 1, after = 0;
     const bool status = w[1] == "status";
-    if (w.size() < 4 || w.size() > 5 || !HexByte(w[2], code) || (code & 0x40) != 0 ||
-        !Int(w[3], 0, status ? 255 : 1023, value) || (w.size() == 5 && !Int(w[4], 0, 1000000, count)))
-      return status ? "ERR fault status CODE S [N]" : "ERR fault short CODE LEN [N]";
+    if (w.size() < 4 || w.size() > (status ? 6u : 5u) || !HexByte(w[2], code) || (code & 0x40) != 0 ||
+        !Int(w[3], 0, status ? 255 : 1023, value) || (w.size() >= 5 && !Int(w[4], 0, 1000000, count)) ||
+        (w.size() == 6 && !Int(w[5], 0, 1000000, after)))
+      return status ? "ERR fault status CODE S [N [AFTER]]" : "ERR fault short CODE LEN [N]";
     if (status) {
-      model_->SetStatusFault(code, static_cast<uint8_t>(value), static_cast<int>(count));
+      model_->SetStatusFault(code, static_cast<uint8_t>(value), static_cast<int>(count),
+                             static_cast<int>(after));
     } else {
       model_->SetShortFault(code, static_cast<size_t>(value), static_cast<int>(count));
     }

@@ -152,11 +152,11 @@ int DeviceModel::TakeRestartRequest() {
   return r;
 }
 
-void DeviceModel::SetStatusFault(uint8_t code, uint8_t status, int count) {
+void DeviceModel::SetStatusFault(uint8_t code, uint8_t status, int count, int after) {
   if (count <= 0) {
     status_faults_.erase(code);
   } else {
-    status_faults_[code] = {status, count};
+    status_faults_[code] = {status, count, after};
   }
 }
 
@@ -200,9 +200,13 @@ std::vector<DeviceMessage> DeviceModel::Handle(uint8_t code, const Bytes& payloa
   if (family == 0x00) ++counters_.requests;
   const uint8_t answer = static_cast<uint8_t>(code | 0x40);
   auto fault = status_faults_.find(code);
+  if (fault != status_faults_.end() && fault->second.after > 0) {
+    --fault->second.after;
+    fault = status_faults_.end();
+  }
   if (fault != status_faults_.end()) {
-    Answer(out, answer, fault->second.first);
-    if (--fault->second.second <= 0) status_faults_.erase(fault);
+    Answer(out, answer, fault->second.status);
+    if (--fault->second.count <= 0) status_faults_.erase(fault);
   } else if (code != 0x09 && !identified_ && !Block("pin").empty()) {
     // A PIN is set and was not given on this channel.
     Answer(out, answer, kStatusPinMissing);

@@ -60,8 +60,9 @@ class DeviceModel {
   static constexpr int kNoRestart = -2;
   int TakeRestartRequest();
 
-  // The next `count` answers to `code` carry only `status`; count 0 clears.
-  void SetStatusFault(uint8_t code, uint8_t status, int count);
+  // After `after` more answers to `code`, the next `count` carry only
+  // `status`; count 0 clears.
+  void SetStatusFault(uint8_t code, uint8_t status, int count, int after = 0);
   // The next `count` answers to `code` are cut to `length` bytes.
   void SetShortFault(uint8_t code, size_t length, int count);
   // The MSNs the exchange serves; the probe forwarding reports one record each.
@@ -117,7 +118,12 @@ class DeviceModel {
   const FaultOptions& faults_;
   const DeviceOptions device_;
   std::map<std::string, Bytes> working_;
-  std::map<uint8_t, std::pair<uint8_t, int>> status_faults_;
+  struct StatusFault {
+    uint8_t status = 0;
+    int count = 0;
+    int after = 0;  // answers still given as usual first
+  };
+  std::map<uint8_t, StatusFault> status_faults_;
   std::map<uint8_t, std::pair<size_t, int>> short_faults_;
   int64_t opened_ms_ = 0;
   bool identified_ = false;

@@ -4,7 +4,6 @@
 // measured alone (no update file written) and with its ten update files.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,14 +12,14 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "configdata/lcr_compiler.h"
 
 namespace {
 
 const std::string& LargeLcrPath() {
   static const std::string path = [] {
-    std::string dir = "/tmp/praxel-bench-XXXXXX";
-    if (!mkdtemp(dir.data())) abort();
+    const std::string& dir = bench::Folder();  // removed at exit
     std::ostringstream t;
     t << "[Version]\r\n999999;\r\n[Name]\r\nZEVRIN4;\r\n[Provider]\r\n";
     for (int slot = 0; slot < 240; ++slot)

@@ -185,6 +185,35 @@ TEST_F(ConfigPrintTest, ShortPageLosesNoRows) {
     EXPECT_EQ(dc.Find(label).size(), 1u) << label;
 }
 
+// The Call Through value: MSN and caller, either one alone, and a caller of no
+// characters (a device's zeroed block) that adds no " , CID: ".
+TEST_F(ConfigPrintTest, CallThroughValue) {
+  struct Case {
+    const char* msn;
+    const char* caller;  // nullptr: not set (all 0xFF)
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"0301111", "01701234", "MSN: 0301111 , CID: 01701234"},
+      {"0301111", nullptr, "MSN: 0301111"},
+      {"0301111", "", "MSN: 0301111"},
+      {"", "01701234", " , CID: 01701234"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    doc_.m_Controller.SetCallThrough(c.msn, c.caller != nullptr ? c.caller : "");
+    if (c.caller == nullptr) doc_.m_Controller.ClearCallThroughCaller();
+    RecordingDc dc;
+    FakeTarget target(&dc);
+    ASSERT_EQ(doc_.PrintConfiguration(target), kPrinted);
+    const auto label = At(dc, "Call Through");
+    std::string shown = "(none)";
+    for (const auto& i : dc.items)
+      if (i.top == label.top && i.x == 950) shown = i.text;
+    EXPECT_EQ(shown, c.shown) << c.msn << " / " << (c.caller != nullptr ? c.caller : "(not set)");
+  }
+}
+
 TEST_F(ConfigPrintTest, FailuresGiveTheirResultsAndPrintNothingBeforeTheFirstRow) {
   struct Case {
     const char* name;

@@ -1,6 +1,7 @@
 // A page that records what the printouts draw, and a print dialog answered
 // from the test. Text heights: Arial 5 units a point, the page's own face its
-// cell height, the initial font 49; widths 10 units a character.
+// cell height, the initial font 49; widths 10 units a character (narrowed by
+// the font's stretch).
 #pragma once
 
 #include <memory>
@@ -55,8 +56,8 @@ class RecordingDc : public IPrintDc {
   int TextHeight(const PrintFont& font, std::string_view) override {
     return font.points > 0 ? 5 * font.points : font.height > 0 ? font.height : 49;
   }
-  int TextWidth(const PrintFont&, std::string_view text) override {
-    return 10 * static_cast<int>(text.size());
+  int TextWidth(const PrintFont& font, std::string_view text) override {
+    return 10 * static_cast<int>(text.size()) * font.stretch / 100;
   }
   void Text(int x, int top, const PrintFont& font, Align, std::string_view text) override {
     items.push_back({pages, x, top, font, std::string(text)});

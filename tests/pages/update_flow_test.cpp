@@ -25,9 +25,10 @@ constexpr int kUpdateFailed = 60107;
 
 // A firmware file of `blocks` blocks of `bytes` bytes each for `device`, in
 // records of at most 32 data bytes; `bad_block` gets a wrong checksum in its
-// first data record. `records` receives what the program reads from it.
+// first data record. `records` receives what the program reads from it, and
+// `lines` each block's records as the program sends them.
 std::string FirmwareFile(const std::string& device, int blocks, size_t bytes, std::string* records,
-                         int bad_block = -1) {
+                         int bad_block = -1, std::vector<std::vector<std::string>>* lines = nullptr) {
   CUpdateFileWriter w;
   w.HeaderLine(";", device);
   w.HeaderLine(";", "130102");
@@ -56,6 +57,15 @@ std::string FirmwareFile(const std::string& device, int blocks, size_t bytes, st
     for (int b = 0; b < file.GetBlockCount(); ++b) {
       auto block = file.GetBlock(b);
       records->append(block.begin(), block.end());
+    }
+    if (lines != nullptr) {
+      lines->assign(static_cast<size_t>(file.GetBlockCount()), {});
+      std::vector<uint8_t> line(288);
+      for (int b = 0; b < file.GetBlockCount(); ++b) {
+        uint32_t offset = 0;
+        for (int n; (n = file.GetLine(b, line, offset)) >= 0;)
+          (*lines)[static_cast<size_t>(b)].emplace_back(line.begin(), line.begin() + n);
+      }
     }
   }
   return path;
@@ -89,17 +99,12 @@ class UpdateFlowTest : public SoftwareFlowFixture {
     EXPECT_FALSE(dlg_->GetMenu().IsLocked());
     EXPECT_GT(UpdateFlowRecorder::OpenItems(dlg_->GetMenu()), 0);
   }
-  // From the next report within block `block` (0-based) on, the device
-  // answers each record with an error.
-  void RefuseRecordsFromBlock(int block) {
-    recorder_.on_progress = [this, block, starts = 0, sent = false]() mutable {
-      if (sent || recorder_.progress.empty()) return;
-      if (recorder_.progress.back() == 0) ++starts;
-      if (starts > block && recorder_.progress.back() > 0) {
-        sent = true;
-        EXPECT_EQ(sim_.Control("fault status 91 2 20"), "OK");
-      }
-    };
+  // The device takes the next `taken` records, then answers each one with
+  // an error. Armed in the device before the transfer starts: the transfer
+  // never waits for the UI, so a fault armed on a progress report it posted
+  // could come after its last record.
+  void RefuseRecordsAfter(int taken) {
+    EXPECT_EQ(sim_.Control("fault status 91 2 20 " + std::to_string(taken)), "OK");
   }
 };
 
@@ -154,8 +159,15 @@ TEST_F(UpdateFlowTest, FirmwareRefusedByTheDeviceEndsOnTheFailurePage) {
   ASSERT_NO_FATAL_FAILURE(OpenOnline());
   const std::string before = gpSettings->m_Version.m_strVersion;
   std::string records;
-  const std::string path = FirmwareFile(gpSettings->m_Version.m_strController, 2, 1280, &records);
-  RefuseRecordsFromBlock(1);
+  std::vector<std::vector<std::string>> lines;
+  const std::string path = FirmwareFile(gpSettings->m_Version.m_strController, 2, 1280, &records, -1, &lines);
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_GT(lines[1].size(), 5u);
+  // Refused from the sixth record of the second block on.
+  RefuseRecordsAfter(static_cast<int>(lines[0].size()) + 5);
+  std::string taken;
+  for (const std::string& line : lines[0]) taken += line;
+  for (size_t i = 0; i < 5; ++i) taken += lines[1][i];
 
   ASSERT_NO_FATAL_FAILURE(InstallFirmware(path));
   ASSERT_TRUE(EndsOn(kMeldungFailure));
@@ -166,6 +178,7 @@ TEST_F(UpdateFlowTest, FirmwareRefusedByTheDeviceEndsOnTheFailurePage) {
   EXPECT_LT(received.size(), all.size());
   EXPECT_GT(received.size(), first_block.size());
   EXPECT_EQ(received.substr(0, first_block.size()), first_block);
+  EXPECT_EQ(received, testsupport::ControlHex(taken));
   ExpectProgressPageThroughout();
   EXPECT_EQ(recorder_.results, (std::vector<std::pair<int, int>>{{0, kUpdateFailed}}));
   ExpectOneResultPage(kMeldungFailure);
@@ -232,7 +245,7 @@ TEST_F(UpdateFlowTest, MusicOnHoldRefusedByTheDeviceEndsOnTheFailurePage) {
   const std::string wav = SoxWave("musik.wav");
   ASSERT_FALSE(wav.empty());
   ASSERT_NO_FATAL_FAILURE(OpenOnline());
-  RefuseRecordsFromBlock(0);
+  RefuseRecordsAfter(20);
   ASSERT_NO_FATAL_FAILURE(SendMusicOnHold(wav));
   ASSERT_TRUE(EndsOn(kMeldungFailure));
 

@@ -4,8 +4,6 @@
 #include "shell/printer.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +12,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,6 +22,7 @@
 #include "configdata/hotdial_list.h"
 #include "platform/clock.h"
 #include "testsupport/print_fixture.h"
+#include "testsupport/qt/run_tool.h"
 #include "testsupport/qt/scripted_dialogs.h"
 #include "testsupport/temp_home.h"
 
@@ -32,54 +30,8 @@ namespace {
 
 constexpr std::time_t kSat19Dec2026_0830 = 1797665400;  // 08:30 in Berlin
 
-// Runs a tool and returns what it wrote to its output. A plain fork and exec:
-// QProcess starts its child with a clone() that ThreadSanitizer cannot follow.
-QString Run(const QString& program, const QStringList& args) {
-  std::vector<std::string> words{program.toStdString()};
-  for (const QString& a : args) words.push_back(a.toStdString());
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  int out[2];
-  if (::pipe(out) != 0) {
-    ADD_FAILURE() << "pipe failed";
-    return {};
-  }
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
-    ::close(out[1]);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string text;
-  char buf[65536];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    text.append(buf, static_cast<size_t>(n));
-  }
-  ::close(out[0]);
-  int status = 0;
-  const bool ok =
-      child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!ok) {
-    ADD_FAILURE() << words[0] << " failed";
-    return {};
-  }
-  return QString::fromStdString(text);
-}
-
-// The pages of the PDF as pdftotext -layout lays them out.
-QStringList PdfPages(const QString& pdf) {
-  QStringList pages = Run("pdftotext", {"-layout", pdf, "-"}).split('\f');
-  if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
-  return pages;
-}
+using testsupport::PdfPages;
+using testsupport::RunTool;
 
 struct Word {
   int page;
@@ -89,7 +41,7 @@ struct Word {
 
 // Every word with the left and top edge of its box, in points.
 std::vector<Word> PdfWords(const QString& pdf) {
-  const QString html = Run("pdftotext", {"-bbox", pdf, "-"});
+  const QString html = RunTool("pdftotext", {"-bbox", pdf, "-"});
   std::vector<Word> words;
   int page = 0;
   static const QRegularExpression tag(
@@ -109,8 +61,8 @@ std::vector<Word> PdfWords(const QString& pdf) {
 QImage RenderPage(const QString& pdf, int page, const char* name) {
   QTemporaryDir dir;
   const QString prefix = dir.path() + "/page";
-  Run("pdftoppm", {"-f", QString::number(page), "-l", QString::number(page), "-r", "60", "-png",
-                   "-singlefile", pdf, prefix});
+  RunTool("pdftoppm", {"-f", QString::number(page), "-l", QString::number(page), "-r", "60", "-png",
+                       "-singlefile", pdf, prefix});
   QImage image(prefix + ".png");
   if (const char* keep = std::getenv("PRAXEL_SHOT_DIR"); keep != nullptr && !image.isNull()) {
     QDir().mkpath(keep);
@@ -277,6 +229,134 @@ TEST_F(PrinterTest, CallDataPrintoutInDisplayOrderOverPages) {
     EXPECT_TRUE(pages[p].contains(QRegularExpression(R"(MSN\s+Beginn\s+Dauer\s+Rufnummer\s+Entgelte)"))) << p;
   }
   EXPECT_GT(DarkPixels(RenderPage(pdf, 1, "calls-page1.png")), 500);
+}
+
+// Every text a printout draws, with its box measured on the real page.
+struct DrawnText {
+  int page, left, right, top, bottom;
+  std::string text;
+};
+
+class MeasuringDc final : public IPrintDc {
+ public:
+  MeasuringDc(std::unique_ptr<IPrintDc> page, std::vector<DrawnText>& drawn)
+      : page_(std::move(page)), drawn_(drawn) {}
+  bool StartDoc(const std::string& name) override { return page_->StartDoc(name); }
+  bool EndDoc() override { return page_->EndDoc(); }
+  void AbortDoc() override { page_->AbortDoc(); }
+  bool StartPage() override {
+    ++pages_;
+    return page_->StartPage();
+  }
+  bool EndPage() override { return page_->EndPage(); }
+  int PageWidth() override { return page_->PageWidth(); }
+  int PageHeight() override { return page_->PageHeight(); }
+  int TextHeight(const PrintFont& f, std::string_view t) override { return page_->TextHeight(f, t); }
+  int TextWidth(const PrintFont& f, std::string_view t) override { return page_->TextWidth(f, t); }
+  void Text(int x, int top, const PrintFont& f, Align a, std::string_view t) override {
+    const int width = page_->TextWidth(f, t);
+    const int left = a == Align::kRight ? x - width : x;
+    drawn_.push_back({pages_, left, left + width, top, top - page_->TextHeight(f, t), std::string(t)});
+    page_->Text(x, top, f, a, t);
+  }
+  void Rule(int x1, int x2, int y) override { page_->Rule(x1, x2, y); }
+
+ private:
+  std::unique_ptr<IPrintDc> page_;
+  std::vector<DrawnText>& drawn_;
+  int pages_ = 0;
+};
+
+// The print dialog of the program, its page measured.
+class MeasuringTarget final : public IPrintTarget {
+ public:
+  Choice Choose(const std::string& name, std::unique_ptr<IPrintDc>& dc) override {
+    std::unique_ptr<IPrintDc> page;
+    const Choice choice = target_.Choose(name, page);
+    if (page) {
+      width = page->PageWidth();
+      dc = std::make_unique<MeasuringDc>(std::move(page), drawn);
+    }
+    return choice;
+  }
+  std::vector<DrawnText> drawn;
+  int width = 0;
+
+ private:
+  shell::CPrintTarget target_;
+};
+
+// Texts that share a line and come closer than half a millimetre, or run off
+// the page, as "a | b".
+std::vector<std::string> Overruns(const MeasuringTarget& target) {
+  std::vector<std::string> found;
+  const auto& d = target.drawn;
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (d[i].text.empty()) continue;
+    if (d[i].right > target.width) found.push_back(d[i].text + " | (page edge)");
+    for (size_t j = 0; j < d.size(); ++j) {
+      const DrawnText& a = d[i];
+      const DrawnText& b = d[j];
+      if (i == j || b.text.empty() || a.page != b.page || b.left < a.left) continue;
+      if (b.left == a.left && j < i) continue;
+      const bool same_line = a.bottom < b.top - 1 && b.bottom < a.top - 1;
+      if (same_line && a.right + 5 > b.left) found.push_back(a.text + " | " + b.text);
+    }
+  }
+  return found;
+}
+
+// Values as long as the pages take them: every one stays in its column,
+// narrowed where it is wider, and reads back as its own words.
+TEST_F(PrinterTest, NoTextRunsIntoTheNextColumn) {
+  const std::string digits20 = "01234567890123456789";
+  CConfigSettings doc;
+  testsupport::FillPrintFixture(doc, 3);
+  doc.m_CtrlGeneral.m_nPreferedDialtone[0] = 0;  // both ports "Mit Kennziffer 0"
+  doc.m_CtrlGeneral.m_nGeraeteTyp[0] = 1;        // "Anrufbeantworter"
+  doc.m_General.m_strIntGvName[1] = "Wartezimmer hinten links am Fenster";
+  doc.Msn()->m_Table.SetMsn(digits20, 9);
+  doc.Msn()->m_Table.SetAssign(0, 3, 10);  // it rings port 1: an X right of it
+  doc.m_RufUmleitung.m_strExtServedNumber[1] = digits20;
+  doc.m_RufUmleitung.m_nExtDivertType[1] = 6;
+  doc.m_RufUmleitung.m_strExtDivertNumber[1] = digits20;
+  doc.m_Zonen.m_lstNumbers[1].push_back(digits20);
+  doc.m_Zonen.m_lstLabels[1].push_back(std::string(60, 'W'));
+  MeasuringTarget config;
+  dialogs_.ExpectPrintToPdf(Pdf("config.pdf"));
+  ASSERT_EQ(doc.PrintConfiguration(config), kPrinted);
+  EXPECT_EQ(Overruns(config), std::vector<std::string>{});
+  const QString page = PdfPages(Pdf("config.pdf")).value(0);
+  EXPECT_TRUE(page.contains(QRegularExpression(R"(Amtsbelegung\s+Mit Kennziffer 0\s+Mit Kennziffer 0\s)")))
+      << page.toStdString();
+  EXPECT_TRUE(
+      page.contains(QRegularExpression(QString::fromStdString(R"(MSN 10:\s+)" + digits20 + R"(\s+X)"))))
+      << page.toStdString();
+
+  CHotDialList list;
+  for (int i = 0; i < CHotDialList::kEntries; ++i) {
+    list.SetEntry(i, digits20, "WWWWWWWW");
+    list.m_strName[i] = "Praxis Dr. Wilhelmine Musterfrau-Oberwachtmeister " + std::to_string(i);
+  }
+  MeasuringTarget hotdial;
+  dialogs_.ExpectPrintToPdf(Pdf("hotdial.pdf"));
+  ASSERT_EQ(list.Print(hotdial), kPrinted);
+  EXPECT_EQ(Overruns(hotdial), std::vector<std::string>{});
+
+  const std::vector<CallDataRow> rows = {
+      {"0301234567", "19.12.2026 08:30:59", "100:02:05", digits20 + "12345", "1234,56"},
+      {"NSt 1", "19.12.2026 08:30", "0:01:00", "0301234", "0,06"}};
+  MeasuringTarget calls;
+  dialogs_.ExpectPrintToPdf(Pdf("calls.pdf"));
+  ASSERT_EQ(PrintCallData(calls, rows), kPrinted);
+  EXPECT_EQ(Overruns(calls), std::vector<std::string>{});
+  EXPECT_TRUE(
+      PdfPages(Pdf("calls.pdf"))
+          .value(0)
+          .contains(QRegularExpression(R"(0301234567\s+19\.12\.2026 08:30:59\s+100:02:05\s+0123456789)")));
+  RenderPage(Pdf("config.pdf"), 1, "overrun-config.png");
+  RenderPage(Pdf("calls.pdf"), 1, "overrun-calls.png");
+  RenderPage(Pdf("hotdial.pdf"), 1, "overrun-hotdial.png");
 }
 
 // Cancelled, no file named, a folder that does not exist, a file that cannot

@@ -164,7 +164,17 @@ TEST_F(QuarnSimStrictTest, StatusAndShortAnswerFaults) {
   ASSERT_EQ(sim_.Control("fault short 0C 10"), "OK");
   EXPECT_EQ(Answer(0x0C, {}).size(), 10u);
   EXPECT_EQ(Answer(0x0C, {}).size(), 61u);
-  EXPECT_EQ(sim_.Control("fault status 4C 1"), "ERR fault status CODE S [N]");
+  EXPECT_EQ(sim_.Control("fault status 4C 1"), "ERR fault status CODE S [N [AFTER]]");
+  EXPECT_EQ(sim_.Control("fault status 8C 3 1 x"), "ERR fault status CODE S [N [AFTER]]");
+  // Armed ahead: two answers as usual, then one refusal, then as usual again.
+  ASSERT_EQ(sim_.Control("fault status 8C 3 1 2"), "OK");
+  EXPECT_EQ(Answer(0x8C, Bytes(60, 5)), Bytes{0});
+  EXPECT_EQ(Answer(0x8C, Bytes(60, 6)), Bytes{0});
+  EXPECT_EQ(Answer(0x8C, Bytes(60, 8)), Bytes{3});
+  EXPECT_EQ(Answer(0x8C, Bytes(60, 9)), Bytes{0});
+  Bytes stored(61, 9);
+  stored[0] = 0;
+  EXPECT_EQ(Answer(0x0C, {}), stored);
 }
 
 TEST_F(QuarnSimStrictTest, ConfirmationsAreRecordedAndAnUnconfirmedIndicationComesAgain) {
