@@ -39,6 +39,9 @@ class CVrennYPort {
   static constexpr uint32_t kDefaultTimeout = 3000;
   static constexpr uint32_t kSettingsTimeout = 8000;
   static constexpr uint32_t kStreamTimeout = 15000;
+  // The device sends an indication again when it has no confirmation after
+  // 3 s: a streamed speed-dial list that lost a record shows it within this.
+  static constexpr uint32_t kRepeatWindow = 3500;
   static constexpr size_t kChargeScoreSize = 611;
   static constexpr size_t kChargeScoreAnswer = 227;
   static constexpr size_t kHotDialEntries = 100;
@@ -195,8 +198,17 @@ class CVrennYPort {
   virtual int ReconnectIfCapi(uint32_t reconnect);
 
   CWinEvent m_PortEvent{false, true};
+  // Set by every end of the speed-dial list (auto reset), which are counted.
+  CWinEvent m_HotDialEndEvent{false, false};
+  std::atomic<uint32_t> m_HotDialEnds{0};
+  // Frames the decoder threw away: each may have been a speed-dial record.
+  std::atomic<uint32_t> m_BadFrames{0};
 
  private:
+  // After the end of a streamed list: true when the device sends the end
+  // again, having missed a confirmation for a record it sent.
+  bool HotDialEndRepeated(const std::array<bool, kHotDialEntries>& known, uint32_t bad_frames, uint32_t ends);
+  bool MissesKnownHotDial(const std::array<bool, kHotDialEntries>& known) const;
   // Transports whose byte handler is this port.
   class RxPipe final : public CPipePort {
    public:

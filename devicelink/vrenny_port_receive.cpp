@@ -13,7 +13,10 @@ int CVrennYPort::OnRxByte(uint8_t byte, uint32_t& code, Bytes& data) {
   const uint8_t* message = nullptr;
   uint32_t length = 0;
   const uint32_t r = m_Codec.DecodeByte(0, byte, &message, &length);
-  if (r == CFrameCodec::kDecodeBadFrame) return kResultBadFrame;
+  if (r == CFrameCodec::kDecodeBadFrame) {
+    m_BadFrames.fetch_add(1);
+    return kResultBadFrame;
+  }
   if (r != CFrameCodec::kDecodeMessage || length < 2) return -1;
   return DispatchFrame(message[0], message[1], message + 2, length - 2, code, data);
 }
@@ -228,7 +231,9 @@ void CVrennYPort::OnSetHotDialList(const uint8_t* p, uint32_t n) {
   if (n < 1) return;
   const uint8_t index = p[0];
   if (index == devicelink::HotDialRecord::kEndOfList) {
+    m_HotDialEnds.fetch_add(1);
     m_PortEvent.Set();
+    m_HotDialEndEvent.Set();
     return;
   }
   if (index >= kHotDialEntries) return;

@@ -57,18 +57,59 @@ int CVrennYPort::GetRingCircuit(U32x4& flags, U32x4& values) {
   return 1;
 }
 
+namespace {
+bool HotDialUsed(const devicelink::HotDialRecord& r) {
+  const auto set = [](char c) { return c != 0; };
+  return std::any_of(r.vanity.begin(), r.vanity.end(), set) ||
+         std::any_of(r.number.begin(), r.number.end(), set);
+}
+}  // namespace
+
 int CVrennYPort::GetHotDialList(std::array<devicelink::HotDialRecord, kHotDialEntries>& out) {
   out.fill(devicelink::HotDialRecord{});
+  // The streamed list carries no count: the entries this port knew before
+  // are the ones whose absence may be a record lost on the line.
+  std::array<bool, kHotDialEntries> known{};
   {
     platform::MutexLock lock(m_DataLock);
+    for (size_t i = 0; i < kHotDialEntries; ++i) known[i] = HotDialUsed(m_HotDialTable[i]);
     m_HotDialTable.fill(devicelink::HotDialRecord{});
   }
   const uint8_t scratch = 1;
+  const uint32_t bad_frames = m_BadFrames.load();
+  const uint32_t ends = m_HotDialEnds.load();
   m_PortEvent.Reset();
   if (!Request(reqGetHotDialList, &scratch, 1, kDefaultTimeout)) return 0;
   const bool came = m_PortEvent.Wait(kStreamTimeout);
+  const bool whole = came && (IsHotDialBlockMode() || !HotDialEndRepeated(known, bad_frames, ends));
   out = GetHotDialTable();
-  return came ? 1 : 0;
+  return whole ? 1 : 0;
+}
+
+bool CVrennYPort::MissesKnownHotDial(const std::array<bool, kHotDialEntries>& known) const {
+  platform::MutexLock lock(m_DataLock);
+  for (size_t i = 0; i < kHotDialEntries; ++i)
+    if (known[i] && !HotDialUsed(m_HotDialTable[i])) return true;
+  return false;
+}
+
+bool CVrennYPort::HotDialEndRepeated(const std::array<bool, kHotDialEntries>& known, uint32_t bad_frames,
+                                     uint32_t ends) {
+  // The device counts the confirmations, not which record they confirm: a
+  // record lost on the line leaves the end of the list unconfirmed in its
+  // eyes, and it sends the end again. When a frame was thrown away since
+  // the request, or a known entry did not come, the read waits for that;
+  // a quiet window means the list is whole (a known entry still absent was
+  // deleted on the device). `ends` were counted before the request.
+  if (m_BadFrames.load() == bad_frames && !MissesKnownHotDial(known)) return false;
+  const auto repeated = [&] { return m_HotDialEnds.load() - ends > 1; };
+  platform::Clock& clock = platform::Clock::Default();
+  const auto deadline = clock.Now() + platform::Clock::Duration(kRepeatWindow);
+  while (clock.Now() < deadline) {
+    m_HotDialEndEvent.Wait(static_cast<uint32_t>((deadline - clock.Now()).count()));
+    if (repeated()) return true;
+  }
+  return false;
 }
 
 int CVrennYPort::GetDivertData(std::array<std::string, 4>& numbers, U32x4& types, int count) {

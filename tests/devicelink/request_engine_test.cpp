@@ -253,6 +253,69 @@ TEST_F(RequestEngineThreadTest, HotDialListRecordAndBlockMode) {
   EXPECT_EQ(clock_.Now(), milliseconds(15000));
 }
 
+// A streamed list has no count, and the device counts confirmations, not
+// which record they confirm: a record lost before the end of the list makes
+// it send the end again. Such a read is not whole.
+TEST_F(RequestEngineThreadTest, StreamedHotDialLostOnTheLineFailsTheRead) {
+  devicelink::HotDialRecord a, b;
+  a.index = 3;
+  devicelink::SetFieldText(a.number, "0301234");
+  b.index = 7;
+  devicelink::SetFieldText(b.number, "0177777");
+  const Bytes rsp = Msg(rspGetHotDialList, {0});
+  const Bytes ra = Msg(indSetHotDialList, devicelink::PackHotDialRecord(a));
+  const Bytes rb = Msg(indSetHotDialList, devicelink::PackHotDialRecord(b));
+  const Bytes end = Msg(indSetHotDialList, {255});
+  Bytes bad_rb;  // rb with a bit flipped on the line
+  CFrameCodec codec;
+  codec.EncodeCopy(rb.data(), rb.size(), bad_rb);
+  bad_rb[5] ^= 0x01;
+
+  struct Read {
+    const char* what;
+    std::vector<Bytes> stream;  // after the request
+    bool corrupt_b;             // rb's frame comes broken before the end
+    std::vector<Bytes> later;   // sent when the PC confirms the end
+    int result;
+    long waited_ms;
+    const char* number7;
+  };
+  const long window = CVrennYPort::kRepeatWindow;
+  const Read reads[] = {
+      {"nothing known yet: ends with the end", {rsp, ra, rb}, false, {}, 1, 0, "0177777"},
+      {"known entry lost, came late", {rsp, ra}, false, {rb}, 1, 0, "0177777"},
+      {"known entry lost, end repeated", {rsp, ra}, false, {end}, 0, 0, ""},
+      {"whole again", {rsp, ra, rb}, false, {}, 1, 0, "0177777"},
+      {"known entry deleted: a quiet window", {rsp, ra}, false, {}, 1, window, ""},
+      {"new entry corrupted, end repeated", {rsp, ra}, true, {end}, 0, 0, ""},
+      {"a frame thrown away, no repeat", {rsp, ra}, true, {}, 1, window, ""},
+  };
+  std::array<devicelink::HotDialRecord, 100> table;
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.what);
+    int end_confirm = -1;
+    dev_.script = [&](const Bytes& m, int i) -> std::vector<Bytes> {
+      if (m[1] == reqGetHotDialList) {
+        // One confirmation for each record and the end, after the request.
+        for (const Bytes& x : r.stream) {
+          dev_.Inject(x);
+          if (x[1] == indSetHotDialList) ++i;
+        }
+        if (r.corrupt_b) dev_.InjectRaw(bad_rb);
+        end_confirm = i + 1;
+        return {end};
+      }
+      return i == end_confirm ? r.later : std::vector<Bytes>{};
+    };
+    dev_.Clear();
+    const auto before = clock_.Now();
+    EXPECT_EQ(port_.GetHotDialList(table), r.result);
+    EXPECT_EQ(clock_.Now() - before, milliseconds(r.waited_ms));
+    EXPECT_EQ(devicelink::FieldText(table[7].number), r.number7);
+    EXPECT_EQ(devicelink::FieldText(table[3].number), "0301234");
+  }
+}
+
 TEST_F(RequestEngineThreadTest, FlashDataEndsWithTheRead) {
   std::vector<uint8_t> dest(600, 0xEE);
   dev_.script = [](const Bytes& m, int) -> std::vector<Bytes> {

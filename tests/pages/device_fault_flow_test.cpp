@@ -118,6 +118,11 @@ struct FaultCase {
   bool silent = false;
   // The quarn-sim counter that shows the fault struck.
   const char* struck = nullptr;
+  // quarn-sim's seed for its faults.
+  const char* seed = "2";
+  // The device repeats a lost indication after 3 s of real time: the waits
+  // that hold a read open for it must give it that long.
+  bool awaits_repeat = false;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
@@ -326,9 +331,9 @@ class DeviceFaultFlowTest : public MainDialogFixture, public ::testing::WithPara
 
 TEST_P(DeviceFaultFlowTest, EndsWithTheDeviceEqualToTheDocumentOrTheFailurePanel) {
   const FaultCase& c = GetParam();
-  // A seed whose drops and corruptions strike both flows, but no streamed
-  // speed-dial record: one lost on its way cannot be noticed (see below).
-  sim_.args() = {"--seed", "2"};
+  // By default a seed whose drops and corruptions strike both flows but no
+  // streamed speed-dial record (those have cases of their own).
+  sim_.args() = {"--seed", c.seed};
   Open(true, [&] { SeedHotDials(); });
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(gpHotDialList->GetEntries()[5].szNumber, std::string("0177777")) << "read by the first load";
@@ -351,6 +356,7 @@ TEST_P(DeviceFaultFlowTest, EndsWithTheDeviceEqualToTheDocumentOrTheFailurePanel
   // A device that answers nothing makes every wait run to its end; they
   // need not wait long for an answer first.
   if (c.silent) clock_.SetGrace(milliseconds(200));
+  if (c.awaits_repeat) clock_.SetGrace(milliseconds(4000));
   const long struck = c.struck != nullptr ? sim_.Counter(c.struck) : 0;
   for (const std::string& f : c.faults) ASSERT_EQ(sim_.Control(f), "OK") << f;
 
@@ -429,10 +435,9 @@ TEST_P(DeviceFaultFlowTest, EndsWithTheDeviceEqualToTheDocumentOrTheFailurePanel
   EXPECT_EQ(app_.GetCallDatabase()->GetRecordCount(), 1);
 }
 
-// Not covered: a speed-dial record the device streams and loses on the way.
-// The list's end comes after it and nothing counts the records, so the load
-// reports success without that entry (seeds 3 and 7 of the dropping and
-// corrupting loads show it).
+// Seeds 7 and 13 lose a streamed speed-dial record before the end of the
+// list (the device then sends the end again: `resent`); seed 3 corrupts
+// another frame of the load.
 // clang-format off
 const FaultCase kCases[] = {
     {.name = "SaveClean", .flow = Flow::kSave, .outcome = Outcome::kSuccess},
@@ -450,6 +455,16 @@ const FaultCase kCases[] = {
     {.name = "LoadClean", .flow = Flow::kLoad, .outcome = Outcome::kSuccess},
     {.name = "LoadDroppingTenPercent", .flow = Flow::kLoad, .faults = {"fault drop 10"}, .struck = "dropped"},
     {.name = "LoadCorruptingFrames", .flow = Flow::kLoad, .faults = {"fault corrupt 15"}, .struck = "corrupted"},
+    {.name = "LoadCorruptingSeed3", .flow = Flow::kLoad, .faults = {"fault corrupt 15"}, .struck = "corrupted",
+     .seed = "3", .awaits_repeat = true},
+    {.name = "LoadDroppingSpeedDialSeed7", .flow = Flow::kLoad, .faults = {"fault drop 10"}, .struck = "resent",
+     .seed = "7", .awaits_repeat = true},
+    {.name = "LoadCorruptingSpeedDialSeed7", .flow = Flow::kLoad, .faults = {"fault corrupt 15"},
+     .struck = "resent", .seed = "7", .awaits_repeat = true},
+    {.name = "LoadDroppingSpeedDialSeed13", .flow = Flow::kLoad, .faults = {"fault drop 10"}, .struck = "resent",
+     .seed = "13", .awaits_repeat = true},
+    {.name = "LoadCorruptingSpeedDialSeed13", .flow = Flow::kLoad, .faults = {"fault corrupt 15"},
+     .struck = "resent", .seed = "13", .awaits_repeat = true},
     {.name = "LoadDiversionAnswersCut", .flow = Flow::kLoad, .faults = {"fault short 06 10 3"},
      .outcome = Outcome::kFailure},
     {.name = "LoadDeviceSilent", .flow = Flow::kLoad, .faults = {"fault silent on"}, .outcome = Outcome::kFailure,
