@@ -15,7 +15,7 @@
 namespace pages::testing {
 namespace {
 
-class MoreFeaturesTest : public PagesIIFixture {
+class MoreFeaturesTest : public MoreFeaturesPageFixture {
  protected:
   MoreFeaturesTest() {
     SetEmergencyTable({"110", "112"});
@@ -32,17 +32,7 @@ class MoreFeaturesTest : public PagesIIFixture {
     page_->ShowWindow(true);
     Pump();
   }
-  void Link(int item) {
-    shell::PostToWindow(page_, DlgWeitere::kFirstLink + static_cast<unsigned>(item), 1, 0);
-    Pump();
-  }
-  void Press(unsigned message) {
-    shell::PostToWindow(page_, message, 1, 0);
-    Pump();
-  }
-  QString Summary(int item) const { return page_->Summary(item).GetWindowText(); }
 
-  DlgWeitere* page_;
 };
 
 TEST_F(MoreFeaturesTest, SummariesShowTheDocument) {

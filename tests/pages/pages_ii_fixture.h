@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "configdata/zonen.h"
+#include "pages/dlg_weitere.h"
 #include "pages_fixture.h"
+#include "shell/hover_help.h"
 
 namespace pages::testing {
 
@@ -41,6 +43,22 @@ class PagesIIFixture : public PagesFixture {
   }
 
   std::string saved_emergency_[kEmergencyEntries];
+};
+
+// The more-features page itself, driven by its links and the bar's messages.
+class MoreFeaturesPageFixture : public PagesIIFixture {
+ protected:
+  void Link(int item) {
+    shell::PostToWindow(page_, DlgWeitere::kFirstLink + static_cast<unsigned>(item), 1, 0);
+    Pump();
+  }
+  void Press(unsigned message) {
+    shell::PostToWindow(page_, message, 1, 0);
+    Pump();
+  }
+  QString Summary(int item) const { return page_->Summary(item).GetWindowText(); }
+
+  DlgWeitere* page_ = nullptr;
 };
 
 }  // namespace pages::testing

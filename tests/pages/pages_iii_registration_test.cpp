@@ -19,7 +19,7 @@
 namespace pages::testing {
 namespace {
 
-class PagesIIITest : public PagesIIFixture {
+class PagesIIITest : public MoreFeaturesPageFixture {
  protected:
   PagesIIITest() {
     const std::string home = std::getenv("HOME");
@@ -39,15 +39,6 @@ class PagesIIITest : public PagesIIFixture {
     callers_.Close(false);
     charges_.Close();
   }
-  void Link(int item) {
-    shell::PostToWindow(page_, DlgWeitere::kFirstLink + static_cast<unsigned>(item), 1, 0);
-    Pump();
-  }
-  void Press(unsigned message) {
-    shell::PostToWindow(page_, message, 1, 0);
-    Pump();
-  }
-  QString Summary(int item) const { return page_->Summary(item).GetWindowText(); }
   template <class T>
   T* Sub() {
     return dynamic_cast<T*>(page_->SubDialog());
@@ -56,7 +47,6 @@ class PagesIIITest : public PagesIIFixture {
   CHotDialList hotdials_;
   CCallDatabase callers_;
   CChargeList charges_;
-  DlgWeitere* page_;
 };
 
 TEST_F(PagesIIITest, SpeedDialsEditedThroughTheMoreFeaturesPage) {

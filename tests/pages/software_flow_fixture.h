@@ -7,7 +7,6 @@
 
 #include <QAbstractButton>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -36,7 +35,6 @@ class UpdateFlowRecorder : public QObject {
         progress.push_back(static_cast<int>(static_cast<shell::LPARAM>(m.wParam)));
         page_at_progress.push_back(eingabe_->GetCurrent());
         open_items_at_progress.push_back(menu != nullptr ? OpenItems(*menu) : -1);
-        if (on_progress) on_progress();
       }
       if (o != eingabe_ && m.message == UM_UPDATE_RESULT)
         results.emplace_back(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
@@ -66,7 +64,6 @@ class UpdateFlowRecorder : public QObject {
   std::vector<int> open_items_at_progress;
   shell::Menu* menu = nullptr;
   std::vector<std::pair<int, int>> results;
-  std::function<void()> on_progress;  // runs on the UI thread at each report
 
  private:
   shell::Eingabe*& eingabe_;
