@@ -58,6 +58,7 @@ CCapiApplication::~CCapiApplication() {
     m_abortSignal.SignalAll();
   }
   if (m_rxThread.joinable()) m_rxThread.join();
+  platform::MutexLock put(m_putLock);
   if (m_fn.release && m_applId != 0) m_fn.release(m_applId);
   if (m_module) m_loader.Close(m_module);
 }
@@ -72,9 +73,14 @@ bool CCapiApplication::LoadDll() {
   if (m_module) return true;
   void* module = m_loader.Open(m_dllPath);
   if (!module) return false;
-  if (!ResolveCapiFunctions(m_loader, module, m_fn)) {
+  CapiFunctions fn;
+  if (!ResolveCapiFunctions(m_loader, module, fn)) {
     m_loader.Close(module);
     return false;
+  }
+  {
+    platform::MutexLock put(m_putLock);
+    m_fn = fn;
   }
   m_module = module;
   m_state = kLoaded;
@@ -82,7 +88,10 @@ bool CCapiApplication::LoadDll() {
 }
 
 bool CCapiApplication::UnloadDll() {
-  m_fn = CapiFunctions{};
+  {
+    platform::MutexLock put(m_putLock);
+    m_fn = CapiFunctions{};
+  }
   m_state = kUnloaded;
   void* module = m_module;
   m_module = nullptr;
@@ -167,6 +176,9 @@ bool CCapiApplication::Close() {
     state = m_state;
   }
   if (state == kRegistered) {
+    // The port's reader thread may still send a confirmation through this
+    // application: its put ends before the registration goes, or finds none.
+    platform::MutexLock put(m_putLock);
     if (m_fn.release && m_fn.release(m_applId) != 0) return false;
     m_applId = 0;
     m_state = kLoaded;
@@ -197,7 +209,8 @@ bool CCapiApplication::Put(CCapiMessage& message) {
   uint8_t buffer[kSendBuffer];
   message.applId = m_applId;
   const size_t n = message.ToMessage(buffer, sizeof buffer);
-  if (n == 0 || !m_fn.putMessage) return false;
+  // No registration (released, or not yet made): nothing to put through.
+  if (n == 0 || !m_fn.putMessage || m_applId == 0) return false;
   const unsigned r = m_fn.putMessage(m_applId, buffer);
   if (r != 0) {
     m_lastReason = static_cast<uint16_t>(r);

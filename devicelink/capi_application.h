@@ -47,15 +47,15 @@ class CCapiApplication {
   bool SetDllPath(const std::string& path);
   const std::string& GetDllPath() const { return m_dllPath; }
   bool LoadDll();
-  bool UnloadDll();
+  bool UnloadDll() EXCLUDES(m_putLock);
   bool IsCapiPresent();
   unsigned GetControllerCount();
   // True at state 3; false (and nothing changed) when already registered.
   // Throws CCapiException (1) when the receive thread cannot be started (the
   // registration is released first).
   bool Open();
-  bool Close();
-  bool Shutdown();
+  bool Close() EXCLUDES(m_putLock);
+  bool Shutdown() EXCLUDES(m_putLock);
   virtual void StopRxThread();
   std::string CheckManufacturer();
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "capi_fake.h"
 #include "capi_test_device.h"
 #include "devicelink/capi_device_channel.h"
@@ -169,6 +172,32 @@ TEST_F(CapiApplicationThreadTest, PutFailureIsStoredAndGivesMinusThree) {
   EXPECT_EQ(app.PutMessage(m, 2000), -3);
   EXPECT_EQ(app.GetLastReason(), 0x1108);
   EXPECT_EQ(clock.Now().count(), 0);
+}
+
+// The port's reader thread sends confirmations while the link closes: a put
+// either ends before the registration goes or fails, never reaches a released
+// application (a closed socket, possibly reused, with the real library).
+TEST_F(CapiApplicationThreadTest, PutDuringCloseNeverReachesTheReleasedApplication) {
+  TestApplication app(fake);
+  ASSERT_TRUE(app.Open());
+  std::atomic<bool> stop{false};
+  std::atomic<int> failed{0};
+  std::thread sender([&] {
+    CCapiMessage m(0);
+    m.SetListenReq(1, 1, 0, 0, 0, nullptr, nullptr);
+    while (!stop) {
+      if (app.PutMessage(m, 0) != 0) ++failed;
+    }
+  });
+  ASSERT_TRUE(fake.WaitForPuts(20));
+  EXPECT_TRUE(app.Close());
+  const size_t putsAtClose = fake.PutCount();
+  while (failed == 0) std::this_thread::yield();
+  stop = true;
+  sender.join();
+  EXPECT_EQ(fake.releases, 1);
+  EXPECT_EQ(fake.PutsAfterRelease(), 0u);
+  EXPECT_EQ(fake.PutCount(), putsAtClose);
 }
 
 TEST_F(CapiApplicationThreadTest, ReceiveErrorEndsTheWaitWithMinusThree) {

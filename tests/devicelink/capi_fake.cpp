@@ -97,13 +97,24 @@ bool FakeCapi::WaitForPuts(size_t n) {
 unsigned FakeCapi::Register(unsigned, unsigned, unsigned, unsigned* applId) {
   ++g_fake->registers;
   if (g_fake->registerResult != 0) return g_fake->registerResult;
+  {
+    std::lock_guard lock(g_fake->mutex_);
+    g_fake->released_ = false;
+  }
   *applId = 7;
   return 0;
 }
 
 unsigned FakeCapi::Release(unsigned) {
   ++g_fake->releases;
+  std::lock_guard lock(g_fake->mutex_);
+  g_fake->released_ = true;
   return 0;
+}
+
+size_t FakeCapi::PutsAfterRelease() {
+  std::lock_guard lock(mutex_);
+  return putsAfterRelease_;
 }
 
 unsigned FakeCapi::Put(unsigned, unsigned char* message) {
@@ -112,6 +123,7 @@ unsigned FakeCapi::Put(unsigned, unsigned char* message) {
   Bytes m(message, message + len);
   {
     std::lock_guard lock(f.mutex_);
+    if (f.released_) ++f.putsAfterRelease_;
     if (f.putResult != 0) return f.putResult;
     f.puts_.push_back(m);
     f.cv_.notify_all();

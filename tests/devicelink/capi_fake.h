@@ -50,6 +50,8 @@ class FakeCapi final : public CapiLibraryLoader {
   size_t PutCount();
   // Waits (bounded, real time) until at least `n` messages were put.
   bool WaitForPuts(size_t n);
+  // Messages put after the registration was released.
+  size_t PutsAfterRelease();
   int opens = 0, closes = 0, registers = 0, releases = 0;
   bool loaded = false;
 
@@ -72,6 +74,8 @@ class FakeCapi final : public CapiLibraryLoader {
   Bytes current_;
   unsigned nextGetError_ = 0;
   std::vector<Bytes> puts_;
+  bool released_ = false;
+  size_t putsAfterRelease_ = 0;
 };
 
 // Builders of messages as the controller sends them.
