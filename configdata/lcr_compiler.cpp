@@ -82,6 +82,12 @@ uint64_t Load64(const unsigned char* p) {
   return w;
 }
 
+// The same the other way.
+void Store64(unsigned char* p, uint64_t w) {
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  std::memcpy(p, &w, sizeof w);
+}
+
 constexpr uint64_t kBytes = 0x0101010101010101ull;
 
 // Bit 7 of every byte of `w` that is not a decimal digit. The low seven bits
@@ -194,29 +200,132 @@ bool RowKnownWide(const uint8_t*, const uint8_t*) {
 }
 #endif
 
-// One bit per line end and ';' of the file, and one more at `size` so that a
-// search always ends.
-std::vector<uint64_t> MarkLineEnds(const unsigned char* d, size_t size) {
-  std::vector<uint64_t> marks(size / 64 + 1);
-  const size_t blocks = (size + 63) / 64;  // the padding covers the last one
+// The file's bytes sorted into the classes the line loop asks about, one
+// bit per byte (bit i of word b for byte 64 * b + i), so that a line is
+// judged from a few words instead of its bytes.
+struct ByteClasses {
+  std::unique_ptr<uint64_t[]> words;
+  const uint64_t* line_end = nullptr;   // '\n', and the one behind the file
+  const uint64_t* semicolon = nullptr;  // ';', and one more behind the file
+  const uint64_t* solid = nullptr;      // neither ' ', '\t', '\r' nor '\n'
+  const uint64_t* digit = nullptr;
+  const uint64_t* blank = nullptr;  // ' ', '\t'
+  size_t size = 0;                  // of the file
+};
+
+// At least 56 bits of `mask` from bit `p` on, in the low bits; zeros above
+// them.
+inline uint64_t Window(const uint64_t* mask, size_t p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t w;
+    std::memcpy(&w, reinterpret_cast<const unsigned char*>(mask) + p / 8, sizeof w);
+    return w >> (p % 8);
+  }
+  const uint64_t high = (mask[p / 64 + 1] << 1) << (63 - p % 64);
+  return (mask[p / 64] >> (p % 64)) | high;
+}
+constexpr size_t kWindowBits = 56;
+
+// The first set bit of `mask` at or after `p`; a set bit must follow.
+inline size_t NextBit(const uint64_t* mask, size_t p) {
+  size_t word = p / 64;
+  uint64_t bits = mask[word] & (~0ull << (p % 64));
+  while (bits == 0) bits = mask[++word];
+  return word * 64 + static_cast<size_t>(std::countr_zero(bits));
+}
+
+#if defined(__x86_64__)
+LCR_WIDE void ClassifyWide(const unsigned char* d, size_t blocks, uint64_t* out) {
+  const __m512i lf = _mm512_set1_epi8('\n');
+  const __m512i semi = _mm512_set1_epi8(';');
+  const __m512i space = _mm512_set1_epi8(' ');
+  const __m512i tab = _mm512_set1_epi8('\t');
+  const __m512i cr = _mm512_set1_epi8('\r');
+  const __m512i zero = _mm512_set1_epi8('0');
+  const __m512i ten = _mm512_set1_epi8(10);
+  const size_t stride = blocks + 1;
+  for (size_t b = 0; b < blocks; ++b) {
+    const __m512i x = _mm512_loadu_si512(d + 64 * b);
+    const uint64_t n = _mm512_cmpeq_epi8_mask(x, lf);
+    const uint64_t blank = _mm512_cmpeq_epi8_mask(x, space) | _mm512_cmpeq_epi8_mask(x, tab);
+    out[b] = n;
+    out[stride + b] = _mm512_cmpeq_epi8_mask(x, semi);
+    out[2 * stride + b] = ~(n | blank | _mm512_cmpeq_epi8_mask(x, cr));
+    out[3 * stride + b] = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, zero), ten);
+    out[4 * stride + b] = blank;
+  }
+}
+#else
+void ClassifyWide(const unsigned char*, size_t, uint64_t*) {}
+#endif
+
+void ClassifyPortable(const unsigned char* d, size_t blocks, uint64_t* out) {
+  const size_t stride = blocks + 1;
   for (size_t b = 0; b < blocks; ++b) {
     const unsigned char* p = d + 64 * b;
-    uint64_t m = 0;
+    uint64_t n = 0;
+    uint64_t semi = 0;
+    uint64_t cr = 0;
+    uint64_t digit = 0;
+    uint64_t blank = 0;
 #if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i semi = _mm_set1_epi8(';');
+    const __m128i lf_v = _mm_set1_epi8('\n');
+    const __m128i semi_v = _mm_set1_epi8(';');
+    const __m128i space_v = _mm_set1_epi8(' ');
+    const __m128i tab_v = _mm_set1_epi8('\t');
+    const __m128i cr_v = _mm_set1_epi8('\r');
+    const __m128i below_zero = _mm_set1_epi8('0' - 1);
+    const __m128i above_nine = _mm_set1_epi8('9' + 1);
     for (int i = 0; i < 4; ++i) {
       const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-      const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, semi));
-      m |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hit))) << (16 * i);
+      const auto bits = [&](__m128i hit) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hit))) << (16 * i);
+      };
+      n |= bits(_mm_cmpeq_epi8(x, lf_v));
+      semi |= bits(_mm_cmpeq_epi8(x, semi_v));
+      cr |= bits(_mm_cmpeq_epi8(x, cr_v));
+      blank |= bits(_mm_or_si128(_mm_cmpeq_epi8(x, space_v), _mm_cmpeq_epi8(x, tab_v)));
+      // Signed compares: bytes from 0x80 on are below '0'.
+      digit |= bits(_mm_and_si128(_mm_cmpgt_epi8(x, below_zero), _mm_cmplt_epi8(x, above_nine)));
     }
 #else
-    for (unsigned i = 0; i < 64; ++i) m |= static_cast<uint64_t>(p[i] == '\n' || p[i] == ';') << i;
+    for (unsigned i = 0; i < 64; ++i) {
+      const uint64_t bit = 1ull << i;
+      n |= p[i] == '\n' ? bit : 0;
+      semi |= p[i] == ';' ? bit : 0;
+      cr |= p[i] == '\r' ? bit : 0;
+      blank |= (kClass[p[i]] & kBlank) ? bit : 0;
+      digit |= static_cast<unsigned char>(p[i] - '0') <= 9 ? bit : 0;
+    }
 #endif
-    marks[b] = m;
+    out[b] = n;
+    out[stride + b] = semi;
+    out[2 * stride + b] = ~(n | blank | cr);
+    out[3 * stride + b] = digit;
+    out[4 * stride + b] = blank;
   }
-  marks[size / 64] |= 1ull << (size % 64);
-  return marks;
+}
+
+// Classifies the `size` bytes at d, with the line end behind them and zero
+// padding after that.
+void Classify(const unsigned char* d, size_t size, bool wide, ByteClasses& c) {
+  const size_t blocks = (size + 1 + 63) / 64;  // with the line end behind the file
+  const size_t stride = blocks + 1;            // a spare zero word for windows
+  c.words.reset(new uint64_t[5 * stride]);
+  uint64_t* w = c.words.get();
+  if (wide) {
+    ClassifyWide(d, blocks, w);
+  } else {
+    ClassifyPortable(d, blocks, w);
+  }
+  for (size_t k = 0; k < 5; ++k) w[k * stride + blocks] = 0;
+  w[stride + size / 64] |= 1ull << (size % 64);  // ends every search for a ';'
+  c.size = size;
+  c.line_end = w;
+  c.semicolon = w + stride;
+  c.solid = w + 2 * stride;
+  c.digit = w + 3 * stride;
+  c.blank = w + 4 * stride;
 }
 
 // Whether compiles use the 64-byte paths; tests turn them off to run the
@@ -259,7 +368,9 @@ class Compiler {
   int HandleLine(std::string_view line);
   int HandleStatement();
   int Dispatch();
-  int LinesWide(const unsigned char* d, size_t size, size_t& pos);
+  int Lines(const unsigned char* d, size_t size, size_t& pos);
+  void AreaLines(const unsigned char* d, size_t& pos);
+  void ProviderLines(const unsigned char* d, size_t& pos);
   int TimeScalar(size_t& pos, uint8_t* row);
   int Area(size_t& pos);
   int AddNumber(std::string_view number, uint32_t area);
@@ -289,6 +400,7 @@ class Compiler {
   std::string statement_;  // a statement spread over several lines, so far
   std::string joined_;     // that statement when complete, padded as the file is
   std::string_view stmt_;  // the statement being handled
+  ByteClasses classes_;
 
   std::array<bool, kProviderSlots> provider_used_{};
   std::array<bool, kAreas> time_used_{};
@@ -421,38 +533,13 @@ int Compiler::Compile(const std::string& path) {
   // line; a last piece without a line end is not used.
   const std::string_view all(text.data(), text.size);
   const auto* d = reinterpret_cast<const unsigned char*>(all.data());
-  const std::vector<uint64_t> marks = wide_ ? std::vector<uint64_t>() : MarkLineEnds(d, all.size());
+  Classify(d, all.size(), wide_, classes_);
   size_t pos = 0;
   // After "[End]" every line is skipped, so the rest of the file is not read.
   while (pos < all.size() && section_ != Section::kEnd) {
-    if (wide_ && statement_.empty()) {
-      if (int rc = LinesWide(d, all.size(), pos); rc != kLcrOk) return rc;
+    if (statement_.empty()) {
+      if (int rc = Lines(d, all.size(), pos); rc != kLcrOk) return rc;
       if (pos >= all.size()) break;
-    }
-    // The common line, one statement on a line of its own that is not a
-    // comment or header, is handled where it lies: its first ';' is followed
-    // by nothing but line space up to a line end within the piece's limit.
-    if (!wide_ && statement_.empty() && d[pos] != '#' && d[pos] != '[') {
-      size_t word = pos / 64;
-      uint64_t bits = marks[word] & (~0ull << (pos % 64));
-      while (bits == 0) bits = marks[++word];
-      const size_t semi = word * 64 + static_cast<size_t>(std::countr_zero(bits));
-      if (d[semi] == ';' && semi < all.size()) {
-        bits &= bits - 1;  // the mark after it, at the latest the one at the end
-        while (bits == 0) bits = marks[++word];
-        const size_t lf = word * 64 + static_cast<size_t>(std::countr_zero(bits));
-        if (lf < all.size() && d[lf] == '\n' && lf - pos < kLineChunk) {
-          size_t q = semi + 1;
-          while (q < lf && (kClass[d[q]] & kLineSpace)) ++q;
-          if (q == lf) {
-            ++line_;
-            stmt_ = all.substr(pos, semi + 1 - pos);
-            if (int rc = Dispatch(); rc != kLcrOk) return rc;
-            pos = lf + 1;
-            continue;
-          }
-        }
-      }
     }
     const size_t span = std::min(all.size() - pos, kLineChunk);
     const void* lf = std::memchr(all.data() + pos, '\n', span);
@@ -472,126 +559,170 @@ int Compiler::Compile(const std::string& path) {
   return kLcrOk;
 }
 
-#if defined(__x86_64__)
-// The common lines as the loop in Compile takes them, 64 bytes at a time; it
-// returns at the first line that the piece-by-piece reading must take, or at
-// an error.
-// A bit per line end in the 64 bytes at p.
-LCR_WIDE inline uint64_t LineEnds64(const unsigned char* p) {
-  return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8('\n'));
+// The length of the statement on the line of `length` bytes at `start`, up
+// to and with its first ';', when nothing but line space follows that ';' on
+// the line; 0 otherwise. The line must fit in a window.
+inline size_t CommonStatement(const ByteClasses& c, size_t start, size_t length) {
+  const uint64_t line = (1ull << length) - 1;
+  const uint64_t semis = Window(c.semicolon, start) & line;
+  if (semis == 0 || (Window(c.solid, start) & line & ~(semis ^ (semis - 1))) != 0) return 0;
+  return static_cast<size_t>(std::countr_zero(semis)) + 1;
 }
 
-LCR_WIDE int Compiler::LinesWide(const unsigned char* d, size_t size, size_t& pos_out) {
-  // The position stays in a register; the caller sees it on every return.
+// The common lines as the loop in Compile takes them, judged from the byte
+// classes; it returns at the first line that the piece-by-piece reading must
+// take, or at an error. A common line holds one statement that is not a
+// comment or header: its first ';' is followed by nothing but line space up
+// to a line end within the piece's limit.
+int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
+  const ByteClasses& c = classes_;
   size_t pos = pos_out;
-  struct Publish {
-    size_t& out;
-    const size_t& pos;
-    ~Publish() { out = pos; }
-  } publish{pos_out, pos};
-  const __m512i semi = _mm512_set1_epi8(';');
-  const __m512i zero = _mm512_set1_epi8('0');
-  const __m512i ten = _mm512_set1_epi8(10);
-  const __m512i space = _mm512_set1_epi8(' ');
-  const __m512i tab = _mm512_set1_epi8('\t');
-  const __m512i cr = _mm512_set1_epi8('\r');
-  // Each line's end comes from a mask of line ends per 64 bytes of the file
-  // (the line end behind it stops the search), so the next line does not wait
-  // for this one to be scanned.
-  size_t word = pos / 64;
-  uint64_t ends = LineEnds64(d + 64 * word) & (~0ull << (pos % 64));
+  int rc = kLcrOk;
   while (pos < size) {
-    if (d[pos] == '#' || d[pos] == '[') return kLcrOk;
-    // Most lines end in the block where the last one ended or in the next:
-    // that block's line ends are ready beside it, and taken without a branch.
-    const uint64_t next = LineEnds64(d + 64 * (word + 1));
-    const bool moved = ends == 0;
-    word += moved;
-    ends = moved ? next : ends;
-    while (ends == 0) ends = LineEnds64(d + 64 * ++word);
-    const size_t q = word * 64 + static_cast<size_t>(std::countr_zero(ends));
-    ends &= ends - 1;
-    if (q >= size || q - pos >= kLineChunk) return kLcrOk;
+    // Most lines are the short statements of these two sections; their
+    // loops leave any other line here.
+    if (section_ == Section::kArea) {
+      AreaLines(d, pos);
+    } else if (section_ == Section::kProvider) {
+      ProviderLines(d, pos);
+    }
+    const size_t q = NextBit(c.line_end, pos);  // the line end behind the file stops it
+    if (d[pos] == '#' || d[pos] == '[' || q >= size || q - pos >= kLineChunk) break;
     const size_t start = pos;
-    const bool short_line = q - start < 64;
+    const size_t length = q - start;
     size_t s = 0;
-    __m512i x = _mm512_setzero_si512();
-    uint64_t blanks = 0;
-    if (short_line) {
-      x = _mm512_loadu_si512(d + start);
-      const uint64_t line = (1ull << (q - start)) - 1;
-      const uint64_t semis = _mm512_cmpeq_epi8_mask(x, semi) & line;
-      if (semis == 0) return kLcrOk;
-      const uint64_t after = line & ~((semis & (0 - semis)) * 2 - 1);  // behind the first ';'
-      blanks = _mm512_cmpeq_epi8_mask(x, space) | _mm512_cmpeq_epi8_mask(x, tab);
-      const uint64_t space_after = blanks | _mm512_cmpeq_epi8_mask(x, cr);
-      if (after & ~space_after) return kLcrOk;
-      s = start + static_cast<size_t>(std::countr_zero(semis));
+    if (length <= kWindowBits) {
+      const size_t n = CommonStatement(c, start, length);
+      if (n == 0) break;
+      s = start + n - 1;
     } else {
-      const void* first = std::memchr(d + start, ';', q - start);
-      if (!first) return kLcrOk;
-      s = static_cast<size_t>(static_cast<const unsigned char*>(first) - d);
-      for (size_t k = s + 1; k < q; ++k) {
-        if (!(kClass[d[k]] & kLineSpace)) return kLcrOk;
+      s = NextBit(c.semicolon, start);
+      if (s >= q) break;
+      bool tail_clean = true;
+      for (size_t p = s + 1; p < q && tail_clean; p += kWindowBits) {
+        const size_t n = std::min(q - p, kWindowBits);
+        tail_clean = (Window(c.solid, p) & ((1ull << n) - 1)) == 0;
       }
+      if (!tail_clean) break;
     }
     ++line_;
-    stmt_ = std::string_view(reinterpret_cast<const char*>(d) + pos, s + 1 - pos);
+    stmt_ = std::string_view(reinterpret_cast<const char*>(d) + start, s + 1 - start);
     pos = q + 1;
-    // The two short statements that make up most of the rest, taken from the
-    // masks of their one block where they hold nothing unusual: an [Area]
-    // number of up to 20 digits, one character, blanks and an area of one or
-    // two digits up to 64; a [Provider] slot below 240 of up to three digits
-    // that is free, blanks and a predial of up to ten digits. Anything else
-    // goes to the statement's handler, which gives the same result.
-    const Section section = section_;
-    if (short_line && (section == Section::kArea || section == Section::kProvider)) {
-      const uint64_t digits = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, zero), ten);
-      const size_t length = stmt_.size();  // within the block, up to its ';'
-      const size_t run = static_cast<size_t>(std::countr_one(digits));
-      if (section == Section::kArea && run >= 1 && run <= kMaxAreaDigits) {
-        size_t p = run + 1;
-        p += static_cast<size_t>(std::countr_one(blanks >> p));
-        const size_t n = static_cast<size_t>(std::countr_one(digits >> p));
-        const unsigned c0 = d[start + p] - 0u - '0';
-        const unsigned c1 = d[start + p + 1] - 0u - '0';
-        const uint32_t area = n == 1 ? c0 : c0 * 10 + c1;
-        if ((n == 1 || n == 2) && p + n < length && area <= kAreas) {
-          // The common prefix with the previous number from one compare of
-          // the blocks.
-          const __m512i previous = _mm512_load_si512(last_number_.data());
-          const size_t same = static_cast<size_t>(std::countr_zero(_mm512_cmpneq_epi8_mask(x, previous)));
-          _mm512_store_si512(last_number_.data(), x);
-          const size_t common = std::min({same, run, last_length_});
-          if (int rc = AddNumberFrom(stmt_.substr(0, run), area, common); rc != kLcrOk) return rc;
-          continue;
-        }
-      } else if (section == Section::kProvider && run >= 1 && run <= 3) {
-        const unsigned c0 = d[start] - 0u - '0';
-        const unsigned c1 = d[start + 1] - 0u - '0';
-        const unsigned c2 = d[start + 2] - 0u - '0';
-        const uint32_t slot = run == 1 ? c0 : run == 2 ? c0 * 10 + c1 : c0 * 100 + c1 * 10 + c2;
-        size_t p = run;
-        p += static_cast<size_t>(std::countr_one(blanks >> p));
-        const size_t n = static_cast<size_t>(std::countr_one(digits >> p));
-        if (slot < kProviderSlots && !provider_used_[slot] && n <= kSlotDigits && p + n < length) {
-          provider_used_[slot] = true;
-          const __m128i predial = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + start + p));
-          _mm_mask_storeu_epi8(&table_[kProviderOffset + slot * kSlotBytes],
-                               static_cast<__mmask16>((1u << n) - 1), predial);
-          continue;
-        }
-      }
-    }
-    if (int rc = Dispatch(); rc != kLcrOk) return rc;
+    if (rc = Dispatch(); rc != kLcrOk) break;
   }
-  return kLcrOk;
+  pos_out = pos;
+  return rc;
 }
-#else
-int Compiler::LinesWide(const unsigned char*, size_t, size_t&) {
-  return kLcrOk;
+
+// [Area] statements of a number of up to eight digits, one character,
+// blanks and an area of one or two digits up to 64, that add the number to
+// the tree without an error. Any other line is left to Lines, with nothing
+// changed by it, so that its handler gives the message.
+void Compiler::AreaLines(const unsigned char* d, size_t& pos_io) {
+  const ByteClasses& c = classes_;
+  size_t pos = pos_io;
+  uint8_t* const tree = table_.data() + kTreeOffset;
+  size_t nodes = nodes_;
+  int line = line_;
+  const unsigned char* previous = reinterpret_cast<const unsigned char*>(last_number_.data());
+  size_t previous_length = last_length_;
+  for (;;) {
+    const size_t start = pos;
+    const uint64_t ends = Window(c.line_end, start);
+    const size_t length = static_cast<size_t>(std::countr_zero(ends));
+    const size_t q = start + length;
+    // A longer line, and the last piece, are taken elsewhere.
+    if (length > kWindowBits || q >= c.size) break;
+    const uint64_t digits = Window(c.digit, start);
+    const size_t run = static_cast<size_t>(std::countr_one(digits));
+    if (run == 0 || run > 8) break;
+    const size_t stmt_length = CommonStatement(c, start, length);
+    size_t p = run + 1;
+    p += static_cast<size_t>(std::countr_one(Window(c.blank, start) >> p));
+    const size_t n = static_cast<size_t>(std::countr_one(digits >> p));
+    const unsigned c0 = d[start + p] - 0u - '0';
+    const unsigned c1 = d[start + p + 1] - 0u - '0';
+    const uint32_t area = n == 1 ? c0 : c0 * 10 + c1;
+    if ((n != 1 && n != 2) || p + n >= stmt_length || area > kAreas) break;
+    // The common prefix with the previous number from one word of each; a
+    // number of eight digits at most is in the first.
+    const unsigned char* number = d + start;
+    const uint64_t diff = Load64(number) ^ Load64(previous);
+    const size_t same = diff == 0 ? 8 : static_cast<size_t>(std::countr_zero(diff)) >> 3;
+    const size_t common = std::min({same, run, previous_length});
+    if (nodes + (run - common) >= kMaxNodes) break;  // may not fit: the handler tells
+    if (nodes == 0) {
+      tree[0] = kNoArea;
+      nodes = 1;
+    }
+    uint8_t* node = tree + kNodeBytes * last_path_[common];
+    for (size_t k = common; k < run; ++k) {
+      const unsigned digit = number[k] - 0u - '0';
+      size_t child = ChildOf(node, digit);
+      if (child == 0) {
+        child = nodes++;
+        SetChild(node, digit, child);
+        tree[kNodeBytes * child] = kNoArea;
+      }
+      node = tree + kNodeBytes * child;
+      last_path_[k + 1] = static_cast<uint16_t>(child);
+    }
+    // A number met before: its walk made no node, and the handler makes the
+    // same walk again for the message.
+    if (node[0] != kNoArea) break;
+    node[0] = static_cast<uint8_t>(area);
+    previous = number;
+    previous_length = run;
+    ++line;
+    pos = q + 1;
+  }
+  nodes_ = nodes;
+  line_ = line;
+  last_length_ = previous_length;
+  if (previous != reinterpret_cast<const unsigned char*>(last_number_.data()))
+    std::memcpy(last_number_.data(), previous, kMaxAreaDigits + 4);  // as AddNumber keeps it
+  pos_io = pos;
 }
-#endif
+
+// [Provider] statements of a free slot below 240 of up to three digits,
+// blanks and a predial of up to ten digits. Any other line is left to Lines.
+void Compiler::ProviderLines(const unsigned char* d, size_t& pos_io) {
+  const ByteClasses& c = classes_;
+  size_t pos = pos_io;
+  int line = line_;
+  for (;;) {
+    const size_t start = pos;
+    const uint64_t ends = Window(c.line_end, start);
+    const size_t length = static_cast<size_t>(std::countr_zero(ends));
+    const size_t q = start + length;
+    // A longer line, and the last piece, are taken elsewhere.
+    if (length > kWindowBits || q >= c.size) break;
+    const uint64_t digits = Window(c.digit, start);
+    const size_t run = static_cast<size_t>(std::countr_one(digits));
+    if (run == 0 || run > 3) break;
+    const size_t stmt_length = CommonStatement(c, start, length);
+    const unsigned c0 = d[start] - 0u - '0';
+    const unsigned c1 = d[start + 1] - 0u - '0';
+    const unsigned c2 = d[start + 2] - 0u - '0';
+    const uint32_t slot = run == 1 ? c0 : run == 2 ? c0 * 10 + c1 : c0 * 100 + c1 * 10 + c2;
+    size_t p = run;
+    p += static_cast<size_t>(std::countr_one(Window(c.blank, start) >> p));
+    const size_t n = static_cast<size_t>(std::countr_one(digits >> p));
+    if (slot >= kProviderSlots || provider_used_[slot] || n > kSlotDigits || p + n >= stmt_length) break;
+    provider_used_[slot] = true;
+    // A free slot is all zero, so the bytes behind the predial may be
+    // written with zeros; nothing is written past its tenth byte.
+    uint8_t* to = &table_[kProviderOffset + slot * kSlotBytes];
+    const unsigned char* from = d + start + p;
+    Store64(to, Load64(from) & (n >= 8 ? ~0ull : (1ull << (8 * n)) - 1));
+    if (n > 8) to[8] = from[8];
+    if (n > 9) to[9] = from[9];
+    ++line;
+    pos = q + 1;
+  }
+  line_ = line;
+  pos_io = pos;
+}
 
 int Compiler::HandleLine(std::string_view line) {
   if (section_ == Section::kEnd) return kLcrOk;
