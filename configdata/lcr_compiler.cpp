@@ -164,7 +164,7 @@ LCR_WIDE bool TimeRowWide(const unsigned char* d, size_t pos, uint8_t* row) {
     count += n;
     if (count == kTimeValues || others) break;
   }
-  std::memcpy(row, out, count);
+  _mm512_mask_storeu_epi8(row, _bzhi_u64(~0ull, static_cast<unsigned>(count)), _mm512_loadu_si512(out));
   return true;
 }
 
@@ -204,13 +204,17 @@ bool RowKnownWide(const uint8_t*, const uint8_t*) {
 // bit per byte (bit i of word b for byte 64 * b + i), so that a line is
 // judged from a few words instead of its bytes.
 struct ByteClasses {
-  std::unique_ptr<uint64_t[]> words;
   const uint64_t* line_end = nullptr;   // '\n', and the one behind the file
   const uint64_t* semicolon = nullptr;  // ';', and one more behind the file
   const uint64_t* solid = nullptr;      // neither ' ', '\t', '\r' nor '\n'
   const uint64_t* digit = nullptr;
   const uint64_t* blank = nullptr;  // ' ', '\t'
   size_t size = 0;                  // of the file
+};
+// The words that ByteClasses points into.
+struct ClassWords {
+  std::unique_ptr<uint64_t[]> words;
+  ByteClasses classes;
 };
 
 // At least 56 bits of `mask` from bit `p` on, in the low bits; zeros above
@@ -308,11 +312,12 @@ void ClassifyPortable(const unsigned char* d, size_t blocks, uint64_t* out) {
 
 // Classifies the `size` bytes at d, with the line end behind them and zero
 // padding after that.
-void Classify(const unsigned char* d, size_t size, bool wide, ByteClasses& c) {
+void Classify(const unsigned char* d, size_t size, bool wide, ClassWords& owner) {
+  ByteClasses& c = owner.classes;
   const size_t blocks = (size + 1 + 63) / 64;  // with the line end behind the file
   const size_t stride = blocks + 1;            // a spare zero word for windows
-  c.words.reset(new uint64_t[5 * stride]);
-  uint64_t* w = c.words.get();
+  owner.words.reset(new uint64_t[5 * stride]);
+  uint64_t* w = owner.words.get();
   if (wide) {
     ClassifyWide(d, blocks, w);
   } else {
@@ -347,6 +352,11 @@ uint16_t ChildOf(const uint8_t* node, unsigned digit) {
   return static_cast<uint16_t>(node[1 + 2 * digit] | node[2 + 2 * digit] << 8);
 }
 void SetChild(uint8_t* node, unsigned digit, size_t child) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const auto link = static_cast<uint16_t>(child);
+    std::memcpy(node + 1 + 2 * digit, &link, sizeof link);
+    return;
+  }
   node[1 + 2 * digit] = static_cast<uint8_t>(child & 0xFF);
   node[2 + 2 * digit] = static_cast<uint8_t>(child >> 8);
 }
@@ -369,8 +379,12 @@ class Compiler {
   int HandleStatement();
   int Dispatch();
   int Lines(const unsigned char* d, size_t size, size_t& pos);
+  // Each in a portable build and in one for the processors that have the
+  // 64-byte paths (bit instructions of their own).
   void AreaLines(const unsigned char* d, size_t& pos);
+  void AreaLinesWide(const unsigned char* d, size_t& pos);
   void ProviderLines(const unsigned char* d, size_t& pos);
+  void ProviderLinesWide(const unsigned char* d, size_t& pos);
   int TimeScalar(size_t& pos, uint8_t* row);
   int Area(size_t& pos);
   int AddNumber(std::string_view number, uint32_t area);
@@ -400,7 +414,7 @@ class Compiler {
   std::string statement_;  // a statement spread over several lines, so far
   std::string joined_;     // that statement when complete, padded as the file is
   std::string_view stmt_;  // the statement being handled
-  ByteClasses classes_;
+  ClassWords classes_;
 
   std::array<bool, kProviderSlots> provider_used_{};
   std::array<bool, kAreas> time_used_{};
@@ -575,16 +589,16 @@ inline size_t CommonStatement(const ByteClasses& c, size_t start, size_t length)
 // comment or header: its first ';' is followed by nothing but line space up
 // to a line end within the piece's limit.
 int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
-  const ByteClasses& c = classes_;
+  const ByteClasses c = classes_.classes;  // a copy: table writes cannot change it
   size_t pos = pos_out;
   int rc = kLcrOk;
   while (pos < size) {
     // Most lines are the short statements of these two sections; their
     // loops leave any other line here.
     if (section_ == Section::kArea) {
-      AreaLines(d, pos);
+      wide_ ? AreaLinesWide(d, pos) : AreaLines(d, pos);
     } else if (section_ == Section::kProvider) {
-      ProviderLines(d, pos);
+      wide_ ? ProviderLinesWide(d, pos) : ProviderLines(d, pos);
     }
     const size_t q = NextBit(c.line_end, pos);  // the line end behind the file stops it
     if (d[pos] == '#' || d[pos] == '[' || q >= size || q - pos >= kLineChunk) break;
@@ -618,8 +632,8 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
 // blanks and an area of one or two digits up to 64, that add the number to
 // the tree without an error. Any other line is left to Lines, with nothing
 // changed by it, so that its handler gives the message.
-void Compiler::AreaLines(const unsigned char* d, size_t& pos_io) {
-  const ByteClasses& c = classes_;
+[[gnu::always_inline]] inline void Compiler::AreaLines(const unsigned char* d, size_t& pos_io) {
+  const ByteClasses c = classes_.classes;  // a copy: table writes cannot change it
   size_t pos = pos_io;
   uint8_t* const tree = table_.data() + kTreeOffset;
   size_t nodes = nodes_;
@@ -686,8 +700,8 @@ void Compiler::AreaLines(const unsigned char* d, size_t& pos_io) {
 
 // [Provider] statements of a free slot below 240 of up to three digits,
 // blanks and a predial of up to ten digits. Any other line is left to Lines.
-void Compiler::ProviderLines(const unsigned char* d, size_t& pos_io) {
-  const ByteClasses& c = classes_;
+[[gnu::always_inline]] inline void Compiler::ProviderLines(const unsigned char* d, size_t& pos_io) {
+  const ByteClasses c = classes_.classes;  // a copy: table writes cannot change it
   size_t pos = pos_io;
   int line = line_;
   for (;;) {
@@ -723,6 +737,22 @@ void Compiler::ProviderLines(const unsigned char* d, size_t& pos_io) {
   line_ = line;
   pos_io = pos;
 }
+
+#if defined(__x86_64__)
+LCR_WIDE void Compiler::AreaLinesWide(const unsigned char* d, size_t& pos) {
+  AreaLines(d, pos);
+}
+LCR_WIDE void Compiler::ProviderLinesWide(const unsigned char* d, size_t& pos) {
+  ProviderLines(d, pos);
+}
+#else
+void Compiler::AreaLinesWide(const unsigned char* d, size_t& pos) {
+  AreaLines(d, pos);
+}
+void Compiler::ProviderLinesWide(const unsigned char* d, size_t& pos) {
+  ProviderLines(d, pos);
+}
+#endif
 
 int Compiler::HandleLine(std::string_view line) {
   if (section_ == Section::kEnd) return kLcrOk;
