@@ -385,6 +385,7 @@ class Compiler {
   void AreaLinesWide(const unsigned char* d, size_t& pos);
   void ProviderLines(const unsigned char* d, size_t& pos);
   void ProviderLinesWide(const unsigned char* d, size_t& pos);
+  void TimeLinesWide(const unsigned char* d, size_t& pos);
   int TimeScalar(size_t& pos, uint8_t* row);
   int Area(size_t& pos);
   int AddNumber(std::string_view number, uint32_t area);
@@ -599,6 +600,8 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
       wide_ ? AreaLinesWide(d, pos) : AreaLines(d, pos);
     } else if (section_ == Section::kProvider) {
       wide_ ? ProviderLinesWide(d, pos) : ProviderLines(d, pos);
+    } else if (section_ == Section::kTime && wide_) {
+      TimeLinesWide(d, pos);
     }
     const size_t q = NextBit(c.line_end, pos);  // the line end behind the file stops it
     if (d[pos] == '#' || d[pos] == '[' || q >= size || q - pos >= kLineChunk) break;
@@ -745,7 +748,40 @@ LCR_WIDE void Compiler::AreaLinesWide(const unsigned char* d, size_t& pos) {
 LCR_WIDE void Compiler::ProviderLinesWide(const unsigned char* d, size_t& pos) {
   ProviderLines(d, pos);
 }
+
+// [Time] rows of an area of one or two digits that is free, whose values
+// TimeRowWide takes. Any other line is left to Lines.
+LCR_WIDE void Compiler::TimeLinesWide(const unsigned char* d, size_t& pos_io) {
+  const ByteClasses c = classes_.classes;  // a copy: table writes cannot change it
+  size_t pos = pos_io;
+  int line = line_;
+  for (;;) {
+    const size_t start = pos;
+    const size_t q = NextBit(c.line_end, start);
+    if (q >= c.size || q - start >= kLineChunk) break;
+    const size_t s = NextBit(c.semicolon, start);
+    if (s >= q) break;
+    bool tail_clean = true;
+    for (size_t p = s + 1; p < q && tail_clean; p += kWindowBits) {
+      const size_t n = std::min(q - p, kWindowBits);
+      tail_clean = (Window(c.solid, p) & ((1ull << n) - 1)) == 0;
+    }
+    if (!tail_clean) break;
+    const size_t run = static_cast<size_t>(std::countr_one(Window(c.digit, start)));
+    if (run == 0 || run > 2) break;
+    const unsigned c0 = d[start] - 0u - '0';
+    const uint32_t area = run == 1 ? c0 : c0 * 10 + (d[start + 1] - 0u - '0');
+    if (area >= kAreas || time_used_[area]) break;
+    if (!TimeRowWide(d + start, run, &table_[kTimeOffset + area * kTimeValues])) break;
+    time_used_[area] = true;
+    ++line;
+    pos = q + 1;
+  }
+  line_ = line;
+  pos_io = pos;
+}
 #else
+void Compiler::TimeLinesWide(const unsigned char*, size_t&) {}
 void Compiler::AreaLinesWide(const unsigned char* d, size_t& pos) {
   AreaLines(d, pos);
 }
