@@ -643,6 +643,12 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
   int line = line_;
   const unsigned char* previous = reinterpret_cast<const unsigned char*>(last_number_.data());
   size_t previous_length = last_length_;
+  // The root is made ahead, and taken back if no number comes.
+  const bool had_root = nodes != 0;
+  if (!had_root) {
+    tree[0] = kNoArea;
+    nodes = 1;
+  }
   for (;;) {
     const size_t start = pos;
     const uint64_t ends = Window(c.line_end, start);
@@ -668,10 +674,6 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
     const size_t same = diff == 0 ? 8 : static_cast<size_t>(std::countr_zero(diff)) >> 3;
     const size_t common = std::min({same, run, previous_length});
     if (nodes + (run - common) >= kMaxNodes) break;  // may not fit: the handler tells
-    if (nodes == 0) {
-      tree[0] = kNoArea;
-      nodes = 1;
-    }
     uint8_t* node = tree + kNodeBytes * last_path_[common];
     for (size_t k = common; k < run; ++k) {
       const unsigned digit = number[k] - 0u - '0';
@@ -692,6 +694,10 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
     previous_length = run;
     ++line;
     pos = q + 1;
+  }
+  if (!had_root && nodes == 1) {
+    tree[0] = 0;
+    nodes = 0;
   }
   nodes_ = nodes;
   line_ = line;
