@@ -203,13 +203,23 @@ bool RowKnownWide(const uint8_t*, const uint8_t*) {
 // The file's bytes sorted into the classes the line loop asks about, one
 // bit per byte (bit i of word b for byte 64 * b + i), so that a line is
 // judged from a few words instead of its bytes.
+// The classes lie `stride` bytes apart, at 0, 1, 2, 4 and 8 strides, so that
+// one line's words are reached from one address and the stride alone.
+enum ByteClass : unsigned {
+  kLineEnd = 0,    // '\n', and the one behind the file
+  kSemicolon = 1,  // ';', and one more behind the file
+  kSolid = 2,      // neither ' ', '\t', '\r' nor '\n'
+  kDigit = 4,
+  kBlankBit = 8,  // ' ', '\t'
+};
+constexpr size_t kClassStrides = 9;
 struct ByteClasses {
-  const uint64_t* line_end = nullptr;   // '\n', and the one behind the file
-  const uint64_t* semicolon = nullptr;  // ';', and one more behind the file
-  const uint64_t* solid = nullptr;      // neither ' ', '\t', '\r' nor '\n'
-  const uint64_t* digit = nullptr;
-  const uint64_t* blank = nullptr;  // ' ', '\t'
-  size_t size = 0;                  // of the file
+  const unsigned char* bytes = nullptr;
+  size_t stride = 0;
+  size_t size = 0;  // of the file
+  const uint64_t* operator[](ByteClass k) const {
+    return reinterpret_cast<const uint64_t*>(bytes + k * stride);
+  }
 };
 // The words that ByteClasses points into.
 struct ClassWords {
@@ -217,14 +227,15 @@ struct ClassWords {
   ByteClasses classes;
 };
 
-// At least 56 bits of `mask` from bit `p` on, in the low bits; zeros above
-// them.
-inline uint64_t Window(const uint64_t* mask, size_t p) {
+// At least 56 bits of class `k` from byte `p` on, in the low bits; zeros
+// above them.
+inline uint64_t Window(const ByteClasses& c, ByteClass k, size_t p) {
   if constexpr (std::endian::native == std::endian::little) {
     uint64_t w;
-    std::memcpy(&w, reinterpret_cast<const unsigned char*>(mask) + p / 8, sizeof w);
+    std::memcpy(&w, c.bytes + p / 8 + k * c.stride, sizeof w);
     return w >> (p % 8);
   }
+  const uint64_t* mask = c[k];
   const uint64_t high = (mask[p / 64 + 1] << 1) << (63 - p % 64);
   return (mask[p / 64] >> (p % 64)) | high;
 }
@@ -252,11 +263,11 @@ LCR_WIDE void ClassifyWide(const unsigned char* d, size_t blocks, uint64_t* out)
     const __m512i x = _mm512_loadu_si512(d + 64 * b);
     const uint64_t n = _mm512_cmpeq_epi8_mask(x, lf);
     const uint64_t blank = _mm512_cmpeq_epi8_mask(x, space) | _mm512_cmpeq_epi8_mask(x, tab);
-    out[b] = n;
-    out[stride + b] = _mm512_cmpeq_epi8_mask(x, semi);
-    out[2 * stride + b] = ~(n | blank | _mm512_cmpeq_epi8_mask(x, cr));
-    out[3 * stride + b] = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, zero), ten);
-    out[4 * stride + b] = blank;
+    out[kLineEnd * stride + b] = n;
+    out[kSemicolon * stride + b] = _mm512_cmpeq_epi8_mask(x, semi);
+    out[kSolid * stride + b] = ~(n | blank | _mm512_cmpeq_epi8_mask(x, cr));
+    out[kDigit * stride + b] = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, zero), ten);
+    out[kBlankBit * stride + b] = blank;
   }
 }
 #else
@@ -302,11 +313,11 @@ void ClassifyPortable(const unsigned char* d, size_t blocks, uint64_t* out) {
       digit |= static_cast<unsigned char>(p[i] - '0') <= 9 ? bit : 0;
     }
 #endif
-    out[b] = n;
-    out[stride + b] = semi;
-    out[2 * stride + b] = ~(n | blank | cr);
-    out[3 * stride + b] = digit;
-    out[4 * stride + b] = blank;
+    out[kLineEnd * stride + b] = n;
+    out[kSemicolon * stride + b] = semi;
+    out[kSolid * stride + b] = ~(n | blank | cr);
+    out[kDigit * stride + b] = digit;
+    out[kBlankBit * stride + b] = blank;
   }
 }
 
@@ -316,21 +327,18 @@ void Classify(const unsigned char* d, size_t size, bool wide, ClassWords& owner)
   ByteClasses& c = owner.classes;
   const size_t blocks = (size + 1 + 63) / 64;  // with the line end behind the file
   const size_t stride = blocks + 1;            // a spare zero word for windows
-  owner.words.reset(new uint64_t[5 * stride]);
+  owner.words.reset(new uint64_t[kClassStrides * stride]);
   uint64_t* w = owner.words.get();
   if (wide) {
     ClassifyWide(d, blocks, w);
   } else {
     ClassifyPortable(d, blocks, w);
   }
-  for (size_t k = 0; k < 5; ++k) w[k * stride + blocks] = 0;
-  w[stride + size / 64] |= 1ull << (size % 64);  // ends every search for a ';'
+  for (const ByteClass k : {kLineEnd, kSemicolon, kSolid, kDigit, kBlankBit}) w[k * stride + blocks] = 0;
+  w[kSemicolon * stride + size / 64] |= 1ull << (size % 64);  // ends every search for a ';'
   c.size = size;
-  c.line_end = w;
-  c.semicolon = w + stride;
-  c.solid = w + 2 * stride;
-  c.digit = w + 3 * stride;
-  c.blank = w + 4 * stride;
+  c.bytes = reinterpret_cast<const unsigned char*>(w);
+  c.stride = stride * sizeof(uint64_t);
 }
 
 // Whether compiles use the 64-byte paths; tests turn them off to run the
@@ -579,8 +587,8 @@ int Compiler::Compile(const std::string& path) {
 // the line; 0 otherwise. The line must fit in a window.
 inline size_t CommonStatement(const ByteClasses& c, size_t start, size_t length) {
   const uint64_t line = (1ull << length) - 1;
-  const uint64_t semis = Window(c.semicolon, start) & line;
-  if (semis == 0 || (Window(c.solid, start) & line & ~(semis ^ (semis - 1))) != 0) return 0;
+  const uint64_t semis = Window(c, kSemicolon, start) & line;
+  if (semis == 0 || (Window(c, kSolid, start) & line & ~(semis ^ (semis - 1))) != 0) return 0;
   return static_cast<size_t>(std::countr_zero(semis)) + 1;
 }
 
@@ -603,7 +611,7 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
     } else if (section_ == Section::kTime && wide_) {
       TimeLinesWide(d, pos);
     }
-    const size_t q = NextBit(c.line_end, pos);  // the line end behind the file stops it
+    const size_t q = NextBit(c[kLineEnd], pos);  // the line end behind the file stops it
     if (d[pos] == '#' || d[pos] == '[' || q >= size || q - pos >= kLineChunk) break;
     const size_t start = pos;
     const size_t length = q - start;
@@ -613,12 +621,12 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
       if (n == 0) break;
       s = start + n - 1;
     } else {
-      s = NextBit(c.semicolon, start);
+      s = NextBit(c[kSemicolon], start);
       if (s >= q) break;
       bool tail_clean = true;
       for (size_t p = s + 1; p < q && tail_clean; p += kWindowBits) {
         const size_t n = std::min(q - p, kWindowBits);
-        tail_clean = (Window(c.solid, p) & ((1ull << n) - 1)) == 0;
+        tail_clean = (Window(c, kSolid, p) & ((1ull << n) - 1)) == 0;
       }
       if (!tail_clean) break;
     }
@@ -651,17 +659,17 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
   }
   for (;;) {
     const size_t start = pos;
-    const uint64_t ends = Window(c.line_end, start);
+    const uint64_t ends = Window(c, kLineEnd, start);
     const size_t length = static_cast<size_t>(std::countr_zero(ends));
     const size_t q = start + length;
     // A longer line, and the last piece, are taken elsewhere.
     if (length > kWindowBits || q >= c.size) break;
-    const uint64_t digits = Window(c.digit, start);
+    const uint64_t digits = Window(c, kDigit, start);
     const size_t run = static_cast<size_t>(std::countr_one(digits));
     if (run == 0 || run > 8) break;
     const size_t stmt_length = CommonStatement(c, start, length);
     size_t p = run + 1;
-    p += static_cast<size_t>(std::countr_one(Window(c.blank, start) >> p));
+    p += static_cast<size_t>(std::countr_one(Window(c, kBlankBit, start) >> p));
     const size_t n = static_cast<size_t>(std::countr_one(digits >> p));
     const unsigned c0 = d[start + p] - 0u - '0';
     const unsigned c1 = d[start + p + 1] - 0u - '0';
@@ -715,12 +723,12 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
   int line = line_;
   for (;;) {
     const size_t start = pos;
-    const uint64_t ends = Window(c.line_end, start);
+    const uint64_t ends = Window(c, kLineEnd, start);
     const size_t length = static_cast<size_t>(std::countr_zero(ends));
     const size_t q = start + length;
     // A longer line, and the last piece, are taken elsewhere.
     if (length > kWindowBits || q >= c.size) break;
-    const uint64_t digits = Window(c.digit, start);
+    const uint64_t digits = Window(c, kDigit, start);
     const size_t run = static_cast<size_t>(std::countr_one(digits));
     if (run == 0 || run > 3) break;
     const size_t stmt_length = CommonStatement(c, start, length);
@@ -729,7 +737,7 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
     const unsigned c2 = d[start + 2] - 0u - '0';
     const uint32_t slot = run == 1 ? c0 : run == 2 ? c0 * 10 + c1 : c0 * 100 + c1 * 10 + c2;
     size_t p = run;
-    p += static_cast<size_t>(std::countr_one(Window(c.blank, start) >> p));
+    p += static_cast<size_t>(std::countr_one(Window(c, kBlankBit, start) >> p));
     const size_t n = static_cast<size_t>(std::countr_one(digits >> p));
     if (slot >= kProviderSlots || provider_used_[slot] || n > kSlotDigits || p + n >= stmt_length) break;
     provider_used_[slot] = true;
@@ -763,17 +771,17 @@ LCR_WIDE void Compiler::TimeLinesWide(const unsigned char* d, size_t& pos_io) {
   int line = line_;
   for (;;) {
     const size_t start = pos;
-    const size_t q = NextBit(c.line_end, start);
+    const size_t q = NextBit(c[kLineEnd], start);
     if (q >= c.size || q - start >= kLineChunk) break;
-    const size_t s = NextBit(c.semicolon, start);
+    const size_t s = NextBit(c[kSemicolon], start);
     if (s >= q) break;
     bool tail_clean = true;
     for (size_t p = s + 1; p < q && tail_clean; p += kWindowBits) {
       const size_t n = std::min(q - p, kWindowBits);
-      tail_clean = (Window(c.solid, p) & ((1ull << n) - 1)) == 0;
+      tail_clean = (Window(c, kSolid, p) & ((1ull << n) - 1)) == 0;
     }
     if (!tail_clean) break;
-    const size_t run = static_cast<size_t>(std::countr_one(Window(c.digit, start)));
+    const size_t run = static_cast<size_t>(std::countr_one(Window(c, kDigit, start)));
     if (run == 0 || run > 2) break;
     const unsigned c0 = d[start] - 0u - '0';
     const uint32_t area = run == 1 ? c0 : c0 * 10 + (d[start + 1] - 0u - '0');
