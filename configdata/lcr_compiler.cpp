@@ -435,7 +435,8 @@ class Compiler {
   alignas(64) std::array<char, 64> last_number_{};  // the digits and what followed them
   size_t last_length_ = 0;
   std::array<uint16_t, kMaxAreaDigits + 1> last_path_{};
-  std::vector<std::string> device_names_;
+  std::vector<std::string> device_names_;  // the defaults until a [Name] section
+  bool names_given_ = false;
   std::string version_ = "999999";
   std::vector<uint8_t> table_;  // room for the largest tree until the end
 };
@@ -548,7 +549,6 @@ int Compiler::Compile(const std::string& path) {
     }
     file_ += ".lcr";
   }
-  device_names_.assign(std::begin(kDefaultDeviceNames), std::end(kDefaultDeviceNames));
   table_.assign(kTreeOffset + kNodeBytes * kMaxNodes, 0);
   table_[0] = 2;
 
@@ -578,6 +578,8 @@ int Compiler::Compile(const std::string& path) {
   }
 
   if (int rc = CheckProviders(); rc != kLcrOk) return rc;
+  // Only a good compile hands them on, so they are made only for it.
+  if (!names_given_) device_names_.assign(std::begin(kDefaultDeviceNames), std::end(kDefaultDeviceNames));
   table_.resize(kTreeOffset + kNodeBytes * nodes_);
   return kLcrOk;
 }
@@ -830,7 +832,10 @@ int Compiler::HandleLine(std::string_view line) {
         break;
       }
     }
-    if (section_ == Section::kName) device_names_.clear();
+    if (section_ == Section::kName) {
+      device_names_.clear();
+      names_given_ = true;
+    }
     return kLcrOk;
   }
   while (!line.empty() && (kClass[static_cast<unsigned char>(line.back())] & kLineSpace))
