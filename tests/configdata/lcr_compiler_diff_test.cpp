@@ -262,4 +262,59 @@ TEST(LcrCompilerDiffTest, EdgeInputsMatchTheLineParser) {
   for (size_t cut = 0; cut <= small.size(); ++cut) EXPECT_TRUE(SameResult(small.substr(0, cut)));
 }
 
+// The compiler judges lines from class words of 56 bytes or more and 64-byte
+// blocks: lines around that length at every offset of a block; [Area]
+// numbers around the eight digits taken at once, alone and mixed with longer
+// ones; a tree that fills up number by number; bytes above 0x7F; files that
+// end at a block's edge.
+TEST(LcrCompilerDiffTest, LinesAroundTheClassWordsMatchTheLineParser) {
+  std::vector<std::string> cases;
+  const auto fill = [](const std::string& head, size_t length, const std::string& end) {
+    return head + std::string(length > head.size() + 1 ? length - head.size() - 1 : 0, 'n') + ";" + end;
+  };
+  for (size_t shift = 0; shift < 64; shift += 5) {
+    const std::string pad = "#" + std::string(shift, 'p') + "\r\n";
+    for (size_t length : {53, 54, 55, 56, 57, 58, 62, 63, 64, 65}) {
+      for (const char* end : {"\r\n", "\n", "; \n"}) {
+        cases.push_back("[Area]\r\n" + pad + fill("030\t1\t", length, end) + fill("0301\t2 ", length, end) +
+                        fill("030\t3", length, end));
+        cases.push_back("[Provider]\r\n" + pad + fill("7\t0123\t", length, end) + fill("8 ", length, end) +
+                        fill("7\t1", length, end));
+        std::string time = "3";
+        while (time.size() + 3 < length) time += "\t9";
+        cases.push_back("[Time]\r\n" + pad + time + ";" + end + "4\t1" + end + time + ";" + end);
+      }
+    }
+  }
+  for (const char* numbers : {"12345678\t1;\r\n123456789\t2;\r\n1234567\t3;\r\n12345678\t4;\r\n",
+                                     "123456789\t1;\r\n12345678\t2;\r\n123456780\t3;\r\n12345670\t4;\r\n",
+                                     "99999999\t1;\r\n9999999\t1;\r\n99999999\t1;\r\n",
+                                     "0\t1;\r\n00\t2;\r\n0\t3;\r\n"}) {
+    cases.push_back("[Area]\r\n" + std::string(numbers));
+  }
+  // The tree holds 499 nodes: sorted, reversed and scattered numbers that
+  // pass that one by one.
+  for (int order = 0; order < 3; ++order) {
+    std::string t = "[Area]\r\n";
+    for (int i = 0; i < 560; ++i) {
+      const int n = order == 0 ? i : order == 1 ? 559 - i : (i * 337) % 560;
+      t += std::to_string(1000 + n) + "\t" + std::to_string(n % 65) + ";\r\n";
+    }
+    cases.push_back(t);
+  }
+  for (const char* odd : {"\xB0", "\xB9", "\x80", "\xFF", "/", ":"}) {
+    cases.push_back("[Area]\r\n03" + std::string(odd) + "\t1;\r\n030\t1" + odd + ";\r\n031" + odd + "1;\r\n");
+    cases.push_back("[Provider]\r\n1" + std::string(odd) + "\t01;\r\n2\t0" + odd + "1;\r\n");
+    cases.push_back("[Time]\r\n1\t2" + std::string(odd) + "\t3;\r\n");
+  }
+  for (size_t size : {63, 64, 65, 127, 128, 129}) {
+    std::string t = "[Area]\r\n";
+    for (int i = 0; t.size() + 12 < size; ++i) t += "03" + std::to_string(i % 10) + "\t1;\r\n";
+    t += std::string(size - t.size() - 4, ' ') + "1;\r\n";
+    cases.push_back(t);
+    cases.push_back(t.substr(0, t.size() - 2));
+  }
+  for (const std::string& text : cases) EXPECT_TRUE(SameResult(text));
+}
+
 }  // namespace
