@@ -1133,19 +1133,28 @@ int Compiler::CheckProviders() {
   // that fails is looked at again, node by node, for the message.
   if (nodes_ == 0) return kLcrOk;  // no row is looked at
   std::array<uint8_t, 256> missing{};
-  for (size_t v = 0; v < kProviderSlots; ++v) missing[v] = provider_used_[v] ? 0 : 1;
+  static_assert(kProviderSlots % 8 == 0 && sizeof(bool) == 1);
+  for (size_t v = 0; v < kProviderSlots; v += 8) {
+    uint64_t used;
+    std::memcpy(&used, &provider_used_[v], sizeof used);  // bytes of 0 or 1
+    used ^= kBytes;
+    std::memcpy(&missing[v], &used, sizeof used);
+  }
   const uint8_t* const time = &table_[kTimeOffset];
   std::array<bool, kAreas> row_ok{};
+  bool all_ok = true;
   for (size_t a = 0; a < kAreas; ++a) {
     if (!time_used_[a]) continue;  // such a row is never looked at
     if (wide_) {
       row_ok[a] = RowKnownWide(missing.data(), time + a * kTimeValues);
-      continue;
+    } else {
+      uint8_t any = 0;
+      for (size_t t = 0; t < kTimeValues; ++t) any |= missing[time[a * kTimeValues + t]];
+      row_ok[a] = any == 0;
     }
-    uint8_t any = 0;
-    for (size_t t = 0; t < kTimeValues; ++t) any |= missing[time[a * kTimeValues + t]];
-    row_ok[a] = any == 0;
+    all_ok = all_ok && row_ok[a];
   }
+  if (all_ok) return kLcrOk;  // no node can lead to a bad row
   for (size_t i = 0; i < nodes_; ++i) {
     const uint8_t area = table_[kTreeOffset + kNodeBytes * i];
     if (area >= kAreas || !time_used_[area] || row_ok[area]) continue;
