@@ -594,6 +594,36 @@ inline size_t CommonStatement(const ByteClasses& c, size_t start, size_t length)
   return static_cast<size_t>(std::countr_zero(semis)) + 1;
 }
 
+// A line that the statement loops may take: it fits a window, has a line end
+// of its own and starts with 1 to `max_run` digits.
+struct ShortLine {
+  size_t end = 0;        // its line end's position
+  uint64_t digits = 0;   // the digit class from its start on
+  size_t run = 0;        // its leading digits
+  size_t statement = 0;  // CommonStatement's length
+};
+inline bool TakeShortLine(const ByteClasses& c, size_t start, size_t max_run, ShortLine& line) {
+  const auto length = static_cast<size_t>(std::countr_zero(Window(c, kLineEnd, start)));
+  line.end = start + length;
+  // A longer line, and the last piece, are taken elsewhere.
+  if (length > kWindowBits || line.end >= c.size) return false;
+  line.digits = Window(c, kDigit, start);
+  line.run = static_cast<size_t>(std::countr_one(line.digits));
+  if (line.run == 0 || line.run > max_run) return false;
+  line.statement = CommonStatement(c, start, length);
+  return true;
+}
+
+// Whether nothing but line space lies between the ';' at s and the line end
+// at q.
+inline bool TailClean(const ByteClasses& c, size_t s, size_t q) {
+  for (size_t p = s + 1; p < q; p += kWindowBits) {
+    const size_t n = std::min(q - p, kWindowBits);
+    if ((Window(c, kSolid, p) & ((1ull << n) - 1)) != 0) return false;
+  }
+  return true;
+}
+
 // The common lines as the loop in Compile takes them, judged from the byte
 // classes; it returns at the first line that the piece-by-piece reading must
 // take, or at an error. A common line holds one statement that is not a
@@ -624,13 +654,7 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
       s = start + n - 1;
     } else {
       s = NextBit(c[kSemicolon], start);
-      if (s >= q) break;
-      bool tail_clean = true;
-      for (size_t p = s + 1; p < q && tail_clean; p += kWindowBits) {
-        const size_t n = std::min(q - p, kWindowBits);
-        tail_clean = (Window(c, kSolid, p) & ((1ull << n) - 1)) == 0;
-      }
-      if (!tail_clean) break;
+      if (s >= q || !TailClean(c, s, q)) break;
     }
     ++line_;
     stmt_ = std::string_view(reinterpret_cast<const char*>(d) + start, s + 1 - start);
@@ -659,26 +683,18 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
     tree[0] = kNoArea;
     nodes = 1;
   }
-  for (;;) {
+  for (ShortLine l; TakeShortLine(c, pos, 8, l);) {
     const size_t start = pos;
-    const uint64_t ends = Window(c, kLineEnd, start);
-    const size_t length = static_cast<size_t>(std::countr_zero(ends));
-    const size_t q = start + length;
-    // A longer line, and the last piece, are taken elsewhere.
-    if (length > kWindowBits || q >= c.size) break;
-    const uint64_t digits = Window(c, kDigit, start);
-    const size_t run = static_cast<size_t>(std::countr_one(digits));
-    if (run == 0 || run > 8) break;
-    const size_t stmt_length = CommonStatement(c, start, length);
+    const size_t run = l.run;
     size_t p = run + 1;
     p += static_cast<size_t>(std::countr_one(Window(c, kBlankBit, start) >> p));
-    const size_t n = static_cast<size_t>(std::countr_one(digits >> p));
+    const size_t n = static_cast<size_t>(std::countr_one(l.digits >> p));
     const unsigned c0 = d[start + p] - 0u - '0';
     const unsigned c1 = d[start + p + 1] - 0u - '0';
     const uint32_t area = n == 1 ? c0 : c0 * 10 + c1;
-    if ((n != 1 && n != 2) || p + n >= stmt_length || area > kAreas) break;
+    if ((n != 1 && n != 2) || p + n >= l.statement || area > kAreas) break;
     // The common prefix with the previous number from one word of each; a
-    // number of eight digits at most is in the first.
+    // number of eight l.digits at most is in the first.
     const unsigned char* number = d + start;
     const uint64_t diff = Load64(number) ^ Load64(previous);
     const size_t same = diff == 0 ? 8 : static_cast<size_t>(std::countr_zero(diff)) >> 3;
@@ -703,7 +719,7 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
     previous = number;
     previous_length = run;
     ++line;
-    pos = q + 1;
+    pos = l.end + 1;
   }
   if (!had_root && nodes == 1) {
     tree[0] = 0;
@@ -723,25 +739,17 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
   const ByteClasses c = classes_.classes;  // a copy: table writes cannot change it
   size_t pos = pos_io;
   int line = line_;
-  for (;;) {
+  for (ShortLine l; TakeShortLine(c, pos, 3, l);) {
     const size_t start = pos;
-    const uint64_t ends = Window(c, kLineEnd, start);
-    const size_t length = static_cast<size_t>(std::countr_zero(ends));
-    const size_t q = start + length;
-    // A longer line, and the last piece, are taken elsewhere.
-    if (length > kWindowBits || q >= c.size) break;
-    const uint64_t digits = Window(c, kDigit, start);
-    const size_t run = static_cast<size_t>(std::countr_one(digits));
-    if (run == 0 || run > 3) break;
-    const size_t stmt_length = CommonStatement(c, start, length);
+    const size_t run = l.run;
     const unsigned c0 = d[start] - 0u - '0';
     const unsigned c1 = d[start + 1] - 0u - '0';
     const unsigned c2 = d[start + 2] - 0u - '0';
     const uint32_t slot = run == 1 ? c0 : run == 2 ? c0 * 10 + c1 : c0 * 100 + c1 * 10 + c2;
     size_t p = run;
     p += static_cast<size_t>(std::countr_one(Window(c, kBlankBit, start) >> p));
-    const size_t n = static_cast<size_t>(std::countr_one(digits >> p));
-    if (slot >= kProviderSlots || provider_used_[slot] || n > kSlotDigits || p + n >= stmt_length) break;
+    const size_t n = static_cast<size_t>(std::countr_one(l.digits >> p));
+    if (slot >= kProviderSlots || provider_used_[slot] || n > kSlotDigits || p + n >= l.statement) break;
     provider_used_[slot] = true;
     // A free slot is all zero, so the bytes behind the predial may be
     // written with zeros; nothing is written past its tenth byte.
@@ -751,7 +759,7 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
     if (n > 8) to[8] = from[8];
     if (n > 9) to[9] = from[9];
     ++line;
-    pos = q + 1;
+    pos = l.end + 1;
   }
   line_ = line;
   pos_io = pos;
@@ -776,13 +784,7 @@ LCR_WIDE void Compiler::TimeLinesWide(const unsigned char* d, size_t& pos_io) {
     const size_t q = NextBit(c[kLineEnd], start);
     if (q >= c.size || q - start >= kLineChunk) break;
     const size_t s = NextBit(c[kSemicolon], start);
-    if (s >= q) break;
-    bool tail_clean = true;
-    for (size_t p = s + 1; p < q && tail_clean; p += kWindowBits) {
-      const size_t n = std::min(q - p, kWindowBits);
-      tail_clean = (Window(c, kSolid, p) & ((1ull << n) - 1)) == 0;
-    }
-    if (!tail_clean) break;
+    if (s >= q || !TailClean(c, s, q)) break;
     const size_t run = static_cast<size_t>(std::countr_one(Window(c, kDigit, start)));
     if (run == 0 || run > 2) break;
     const unsigned c0 = d[start] - 0u - '0';

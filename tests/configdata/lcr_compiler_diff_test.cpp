@@ -286,10 +286,10 @@ TEST(LcrCompilerDiffTest, LinesAroundTheClassWordsMatchTheLineParser) {
       }
     }
   }
-  for (const char* numbers : {"12345678\t1;\r\n123456789\t2;\r\n1234567\t3;\r\n12345678\t4;\r\n",
-                                     "123456789\t1;\r\n12345678\t2;\r\n123456780\t3;\r\n12345670\t4;\r\n",
-                                     "99999999\t1;\r\n9999999\t1;\r\n99999999\t1;\r\n",
-                                     "0\t1;\r\n00\t2;\r\n0\t3;\r\n"}) {
+  for (const char* numbers :
+       {"12345678\t1;\r\n123456789\t2;\r\n1234567\t3;\r\n12345678\t4;\r\n",
+        "123456789\t1;\r\n12345678\t2;\r\n123456780\t3;\r\n12345670\t4;\r\n",
+        "99999999\t1;\r\n9999999\t1;\r\n99999999\t1;\r\n", "0\t1;\r\n00\t2;\r\n0\t3;\r\n"}) {
     cases.push_back("[Area]\r\n" + std::string(numbers));
   }
   // The tree holds 499 nodes: sorted, reversed and scattered numbers that
