@@ -245,16 +245,17 @@ bool CCallDatabase::AddRecord(const CCallRecord& record) {
   CCritSecLock hold(m_Lock);
   bool was_open = m_bOpen;
   if (!EnsureOpenLocked()) return false;
-  long position = d4recNoLow(m_pData);
-  long count = d4recCountDo(m_pData);
-  bool ok = WriteRecordLocked(record) == kOk;
   if (!was_open) {
+    const bool ok = WriteRecordLocked(record) == kOk;
     CloseLocked(false);
-  } else {
-    // A reader that has the table open keeps its place.
-    d4goLow(m_pData, (position >= 1 && position <= count) ? position : 0, 1);
-    ResetError();
+    return ok;
   }
+  // A reader that has the table open keeps its place.
+  const bool ok = tablefiles::AppendKeepingPlace(m_pData, [&] {
+                    m_Lock.AssertHeld();
+                    return WriteRecordLocked(record);
+                  }) == kOk;
+  ResetError();
   return ok;
 }
 

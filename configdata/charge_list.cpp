@@ -438,25 +438,19 @@ int CChargeList::WriteRecordLocked(const CChargeRecord& rec) {
 
 int CChargeList::AppendRecord(const CChargeRecord& rec, bool keepOpen) {
   CCritSecLock hold(m_Lock);
-  bool opened = false;
   if (!keepOpen && !m_bOpen) {
     if (!OpenTableLocked()) return -1;
-    opened = true;
-  }
-  // A reader that has the table open keeps its place.
-  long position = m_pData != nullptr ? d4recNoLow(m_pData) : 0;
-  long count = m_pData != nullptr ? d4recCountDo(m_pData) : 0;
-  int rc = WriteRecordLocked(rec);
-  if (opened) {
+    const int rc = WriteRecordLocked(rec);
     CloseLocked();
-  } else if (m_pData != nullptr && position >= 1 && position <= count) {
-    d4goLow(m_pData, position, 1);
-    ResetError();
-  } else if (m_pData != nullptr) {
-    // The reader had passed the last row: it stays past the end.
-    d4goLow(m_pData, 0, 1);
-    ResetError();
+    return rc;
   }
+  if (m_pData == nullptr) return WriteRecordLocked(rec);
+  // A reader that has the table open keeps its place.
+  const int rc = tablefiles::AppendKeepingPlace(m_pData, [&] {
+    m_Lock.AssertHeld();
+    return WriteRecordLocked(rec);
+  });
+  ResetError();
   return rc;
 }
 

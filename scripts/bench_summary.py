@@ -66,8 +66,9 @@ def main():
         g("BM_FloorFwriteFread/iterations:3/real_time"), 2)
     row("tables: 1000 durable appends / fwrite+fdatasync", g("BM_TableAppendFlushEachRead/iterations:1/real_time"),
         g("BM_FloorFwriteSyncEachFread/iterations:1/real_time"), 1.2)
-    row("charge list: 1000 durable appends / same floor", g("BM_ChargeListDurableAppend/iterations:1/real_time"),
-        g("BM_FloorFwriteSyncEach/iterations:1/real_time"), 1.2)
+    # The durable appends and their floor take turns within one benchmark.
+    durable = "BM_ChargeListDurableAppend/iterations:1/manual_time"
+    row("charge list: 1000 durable appends / same floor", g(durable), floors.get(durable), 1.2)
     row("charge list: read 100000 rows / fread (info)", g("BM_ChargeListRead/iterations:3/real_time"),
         g("BM_FloorFreadSameRecords/iterations:3/real_time"), 2)
     row("LCR compile (no output files) / read()", g("BM_Compile"), g("BM_ReadFile"), 3)

@@ -1,12 +1,14 @@
 // The charge list over its table: reading 100 000 rows with ReadFirst /
-// ReadNext beside fread of the same records, and durable appends (the device
-// reporting a call: append and flush, the list kept open) beside fwrite +
-// fdatasync per row, each pair in one run.
+// ReadNext beside fread of the same records, each in one run; and durable
+// appends (the device reporting a call: append and flush, the list kept open)
+// taking turns with fwrite + fdatasync per row.
 #include "configdata/charge_list.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,45 +96,64 @@ void BM_FloorFreadSameRecords(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// One floor row: the record written and synced on its own.
+void FloorRow(std::FILE* f, int i) {
+  char rec[kRecordLen];
+  bench::MakeChargeRecord(i, rec);
+  std::fwrite(rec, 1, kRecordLen, f);
+  std::fflush(f);
+  ::fdatasync(::fileno(f));
+}
+
+// Durable appends and the floor take turns of kTurnRows rows, the order
+// swapped every turn, so both meet the same disk: on a shared machine the
+// others' writes move either by more than the gap between them. The list's
+// time is the benchmark's, the floor's the counter floor_ms.
 void BM_ChargeListDurableAppend(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kTurnRows = 25;
+  static_assert(kDurableRows % kTurnRows == 0);
   const std::string path = Folder() + "/Durable.dbf";
+  const std::string floor_path = Folder() + "/floor.dat";
+  double floor_ms = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     std::filesystem::remove(path);
     std::filesystem::remove(Folder() + "/Durable.mdx");
     CChargeList list;
-    if (!list.Open(path)) state.SkipWithError("open failed");
-    state.ResumeTiming();
-    for (int i = 0; i < kDurableRows; ++i)
-      if (list.AppendRecord(Record(i), true) != 0) state.SkipWithError("append failed");
-    state.PauseTiming();
-    list.Close();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * kDurableRows);
-  state.counters["rows"] = kDurableRows;
-}
-
-void BM_FloorFwriteSyncEach(benchmark::State& state) {
-  const std::string path = Folder() + "/floor.dat";
-  char rec[kRecordLen];
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    for (int i = 0; i < kDurableRows; ++i) {
-      bench::MakeChargeRecord(i, rec);
-      std::fwrite(rec, 1, kRecordLen, f);
-      std::fflush(f);
-      ::fdatasync(::fileno(f));
+    std::FILE* f = std::fopen(floor_path.c_str(), "wb");
+    if (!list.Open(path) || f == nullptr) {
+      if (f != nullptr) std::fclose(f);
+      state.SkipWithError("open failed");
+      break;
+    }
+    Clock::duration list_time{}, floor_time{};
+    for (int first = 0; first < kDurableRows; first += kTurnRows) {
+      for (int side = 0; side < 2; ++side) {
+        const bool list_turn = (side == 0) == (first / kTurnRows % 2 == 0);
+        const Clock::time_point start = Clock::now();
+        for (int i = first; i < first + kTurnRows; ++i) {
+          if (!list_turn) {
+            FloorRow(f, i);
+          } else if (list.AppendRecord(Record(i), true) != 0) {
+            state.SkipWithError("append failed");
+          }
+        }
+        (list_turn ? list_time : floor_time) += Clock::now() - start;
+      }
     }
     std::fclose(f);
+    list.Close();
+    state.SetIterationTime(std::chrono::duration<double>(list_time).count());
+    floor_ms += std::chrono::duration<double, std::milli>(floor_time).count();
   }
   state.SetItemsProcessed(state.iterations() * kDurableRows);
   state.counters["rows"] = kDurableRows;
+  state.counters["floor_ms"] =
+      floor_ms / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
 BENCHMARK(BM_ChargeListRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FloorFreadSameRecords)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ChargeListDurableAppend)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_FloorFwriteSyncEach)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ChargeListDurableAppend)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace

@@ -182,11 +182,34 @@ int DbfFile::RefreshCount() {
   if (int rc = WritePending(); rc != kOk) return rc;
   uint8_t b[4];
   if (!ReadAllAt(fd_, b, 4, dbf::kOffRecCount)) return kErrRead;
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) return kErrRead;
-  uint64_t room =
-      (static_cast<uint64_t>(st.st_size) - std::min<uint64_t>(st.st_size, header_len_)) / record_len_;
+  uint64_t room = 0;
+  if (int rc = RowsInFile(room); rc != kOk) return rc;
   record_count_ = static_cast<uint32_t>(std::min<uint64_t>(GetU32(b), room));
+  return kOk;
+}
+
+int DbfFile::RowsInFile(uint64_t& rows) const {
+  // The size by a seek to the end (reads and writes are positioned): unlike a
+  // stat, it does not mark the times as seen, which would make the next write
+  // store fresh ones.
+  const off_t end = ::lseek(fd_, 0, SEEK_END);
+  if (end < 0) return kErrRead;
+  const uint64_t size = static_cast<uint64_t>(end);
+  rows = (size - std::min<uint64_t>(size, header_len_)) / record_len_;
+  return kOk;
+}
+
+int DbfFile::CatchUpCount() {
+  DropCache();
+  uint64_t room = 0;
+  if (int rc = RowsInFile(room); rc != kOk) return rc;
+  // The header count only counts as far as the file holds the rows: while it
+  // holds none beyond ours, ours stands whatever the header says, and the
+  // header is not read (a read per append would also rewrite the access time).
+  if (room <= record_count_) return kOk;
+  uint8_t b[4];
+  if (!ReadAllAt(fd_, b, 4, dbf::kOffRecCount)) return kErrRead;
+  record_count_ = std::max(record_count_, static_cast<uint32_t>(std::min<uint64_t>(GetU32(b), room)));
   return kOk;
 }
 
@@ -251,13 +274,9 @@ int DbfFile::Append(const std::vector<char>& record, uint32_t& recno) {
   if (pending_.empty()) {
     int rc = LockAppend(true);
     if (rc != kOk) return rc;
-    // Another process may have appended since; its header count is the truth,
-    // as far as the file holds the rows (a damaged header must not place the
-    // new row far behind the end of the file).
+    // Another process may have appended since.
     if (!exclusive_) {
-      const uint32_t known = record_count_;
-      rc = RefreshCount();
-      record_count_ = std::max(known, record_count_);
+      rc = CatchUpCount();
       if (rc != kOk) {
         LockAppend(false);
         return rc;

@@ -71,6 +71,12 @@ class DbfFile {
 
  private:
   int ReadHeader();
+  // The whole rows the file holds behind the header, by its size.
+  int RowsInFile(uint64_t& rows) const;
+  // Under the append lock: raises the count to another opener's header count,
+  // as far as the file holds those rows; never lowers it (a damaged header
+  // must not place the new row far behind the end of the file).
+  int CatchUpCount();
   int WriteHeaderCount();
   int LockAppend(bool lock);
 

@@ -73,6 +73,17 @@ Data4* CreateExclusive(Code4& code, const std::string& path, const Field4Info* f
   return d;
 }
 
+int AppendKeepingPlace(Data4* data, const std::function<int()>& append) {
+  const long position = d4recNoLow(data);
+  const int rc = append();
+  // The appended row is the current one and the rows before it are those the
+  // append counted under its lock, so the count need not be read again (a
+  // header read per row); a failed append leaves the count the table has.
+  const long count = rc == 0 ? d4recNoLow(data) - 1 : d4recCountDo(data);
+  d4goLow(data, position >= 1 && position <= count ? position : 0, 1);
+  return rc;
+}
+
 bool Reopen(const TableHandle& t, char mode) {
   if (t.data != nullptr) d4close(t.data);
   t.index = nullptr;

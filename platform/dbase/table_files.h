@@ -55,6 +55,12 @@ Data4* OpenWithMode(Code4& code, const std::string& path, char mode);
 // Creates `path` (exclusive) with `fields` and `tags` under the open lock.
 Data4* CreateExclusive(Code4& code, const std::string& path, const Field4Info* fields, const Tag4Info* tags);
 
+// Runs `append` (one row appended to the open table `data` and flushed) and
+// puts a reader's place back: the row it was on, or past the end when it had
+// passed the last row (rows another opener appended meanwhile count as rows it
+// had not passed). The result of `append`.
+int AppendKeepingPlace(Data4* data, const std::function<int()>& append);
+
 // A table held open with its production index and its bound fields.
 struct TableHandle {
   Code4& code;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dbase/d4.h"
+#include "platform/dbase/table_files.h"
 #include "testsupport/temp_home.h"
 
 namespace {
@@ -556,6 +557,62 @@ TEST_F(DbaseBatchTest, KeyOrderScanAcrossDistantRowsReadsEachRowRight) {
     ASSERT_EQ(GetText(d4field(d, "NUMMER")), std::to_string(n));
   EXPECT_EQ(n, 2 * half);
   d4close(d);
+}
+
+}  // namespace
+
+namespace {
+
+// A reader's place around an append: the row it was on with that row's
+// bytes, or past the end; rows another opener appended meanwhile are rows the
+// reader has not passed; a failed append leaves the place as it was.
+TEST_F(DbaseTableTest, AppendKeepingPlacePutsTheReaderBack) {
+  struct Case {
+    const char* name;
+    long place;       // the reader's row before the append; 0: past the end
+    int other_rows;   // rows another opener appends first
+    bool fail;        // the append fails after clobbering the record buffer
+    long want_place;  // 0: past the end
+    const char* want_number;
+  };
+  const Case cases[] = {
+      {"on a row", 2, 0, false, 2, "n2"},
+      {"past the end", 0, 0, false, 0, ""},
+      {"past the end, another opener appended", 0, 2, false, 4, "o0"},
+      {"on a row, the append fails", 2, 0, true, 2, "n2"},
+      {"past the end, the append fails", 0, 0, true, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path_);
+    fs::remove(MdxPath());
+    d4close(Create());
+    Data4* d = OpenShared();
+    ASSERT_NE(d, nullptr);
+    for (int i = 1; i <= 3; ++i) Append(d, "2004/01/0" + std::to_string(i), "n" + std::to_string(i), i);
+    if (c.place > 0) {
+      ASSERT_EQ(d4goLow(d, c.place, 1), kOk);
+    } else {
+      EXPECT_EQ(d4goLow(d, 0, 1), kEof);
+    }
+    Data4* other = OpenShared();
+    ASSERT_NE(other, nullptr);
+    for (int i = 0; i < c.other_rows; ++i) Append(other, "2005/01/01", "o" + std::to_string(i), i);
+    d4close(other);
+    const int rc = tablefiles::AppendKeepingPlace(d, [&] {
+      d4appendStart(d, 0);
+      SetText(d4field(d, "NUMMER"), "new");
+      if (c.fail) return -1;
+      const int append_rc = d4append(d);
+      return append_rc == kOk ? d4flush(d) : append_rc;
+    });
+    EXPECT_EQ(rc, c.fail ? -1 : kOk);
+    const long count = 3 + c.other_rows + (c.fail ? 0 : 1);
+    EXPECT_EQ(d4recCountDo(d), count);
+    EXPECT_EQ(d4recNoLow(d), c.want_place > 0 ? c.want_place : count + 1);
+    EXPECT_EQ(GetText(d4field(d, "NUMMER")), c.want_number);
+    d4close(d);
+  }
 }
 
 }  // namespace
