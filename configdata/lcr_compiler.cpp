@@ -694,7 +694,7 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
     const uint32_t area = n == 1 ? c0 : c0 * 10 + c1;
     if ((n != 1 && n != 2) || p + n >= l.statement || area > kAreas) break;
     // The common prefix with the previous number from one word of each; a
-    // number of eight l.digits at most is in the first.
+    // number of eight digits at most is in the first.
     const unsigned char* number = d + start;
     const uint64_t diff = Load64(number) ^ Load64(previous);
     const size_t same = diff == 0 ? 8 : static_cast<size_t>(std::countr_zero(diff)) >> 3;
