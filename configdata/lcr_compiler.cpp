@@ -120,7 +120,10 @@ LCR_WIDE bool TimeRowWide(const unsigned char* d, size_t pos, uint8_t* row) {
   const __m512i zero = _mm512_set1_epi8('0');
   const __m512i ten = _mm512_set1_epi8(10);
   const __m512i two = _mm512_set1_epi8(2);
-  const __m512i three = _mm512_set1_epi8(3);
+  alignas(64) static constexpr uint8_t kTimesTen[64] = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+  alignas(64) static constexpr uint8_t kTimesHundred[64] = {0, 100, 200};
+  const __m512i times_ten = _mm512_load_si512(kTimesTen);
+  const __m512i times_hundred = _mm512_load_si512(kTimesHundred);
   const __m512i forty_nine = _mm512_set1_epi8(49);
   const __m512i space = _mm512_set1_epi8(' ');
   const __m512i tab = _mm512_set1_epi8('\t');
@@ -142,16 +145,12 @@ LCR_WIDE bool TimeRowWide(const unsigned char* d, size_t pos, uint8_t* row) {
     if (d0 & d1 & d2 & d3 & region) return false;
     uint64_t ends = d0 & ~dn & region;
     // The digit before (tens) and the one before that (hundreds), where they
-    // belong to the same run; the hundreds digit is cut at 3, which is out of
-    // range anyway, so that every sum stays within its byte.
+    // belong to the same run, times ten and a hundred from tables; a hundreds
+    // digit above 2 is out of range, so its table entry does not matter.
     const __m512i tens = _mm512_maskz_mov_epi8(d1, t1);
-    const __m512i hundreds = _mm512_min_epu8(_mm512_maskz_mov_epi8(d1 & d2, t2), three);
-    const __m512i low =
-        _mm512_add_epi8(t0, _mm512_add_epi8(_mm512_slli_epi16(tens, 3), _mm512_add_epi8(tens, tens)));
-    const __m512i value = _mm512_add_epi8(
-        low,
-        _mm512_add_epi8(_mm512_slli_epi16(hundreds, 6),
-                        _mm512_add_epi8(_mm512_slli_epi16(hundreds, 5), _mm512_slli_epi16(hundreds, 2))));
+    const __m512i hundreds = _mm512_maskz_mov_epi8(d1 & d2, t2);
+    const __m512i low = _mm512_add_epi8(t0, _mm512_maskz_permutexvar_epi8(~0ull, tens, times_ten));
+    const __m512i value = _mm512_add_epi8(low, _mm512_maskz_permutexvar_epi8(~0ull, hundreds, times_hundred));
     const uint64_t over = _mm512_cmpgt_epu8_mask(hundreds, two) |
                           (_mm512_cmpeq_epi8_mask(hundreds, two) & _mm512_cmpgt_epu8_mask(low, forty_nine));
     size_t n = static_cast<size_t>(std::popcount(ends));
