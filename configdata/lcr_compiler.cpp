@@ -110,60 +110,68 @@ size_t DigitRunEnd(const unsigned char* d, size_t p) {
 // The 48 values of a time row are most of an LCR file. They are the runs of
 // digits between the area and the first character that is neither a digit nor
 // a blank: found and converted 64 bytes at a time and packed into the row, so
-// no value waits for the one before it. Reads three bytes before `pos` and 64
-// behind the row's ';'. False, with the row untouched, for a row that the
-// scalar loop must take: a value of four digits or more, or one out of range
-// (for its message).
+// no value waits for the one before it. Reads eight bytes before `pos` and 64
+// behind the row's ';'. False for a row that the scalar loop must take: a
+// value of four digits or more, or one out of range (for its message). The
+// values before such a one may have been stored; the scalar loop stores them
+// again, the same. Each block's values go straight into the row: a staging
+// buffer read back whole would wait for its partial stores.
 LCR_WIDE bool TimeRowWide(const unsigned char* d, size_t pos, uint8_t* row) {
-  alignas(64) uint8_t out[kTimeValues + 64];
   size_t count = 0;
   const __m512i zero = _mm512_set1_epi8('0');
   const __m512i ten = _mm512_set1_epi8(10);
-  const __m512i two = _mm512_set1_epi8(2);
   alignas(64) static constexpr uint8_t kTimesTen[64] = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
-  alignas(64) static constexpr uint8_t kTimesHundred[64] = {0, 100, 200};
+  // Hundreds above 2 are out of range whatever follows: 250, which the
+  // saturating add keeps above 249.
+  alignas(64) static constexpr uint8_t kTimesHundred[64] = {0, 100, 200, 250, 250, 250, 250, 250, 250, 250};
   const __m512i times_ten = _mm512_load_si512(kTimesTen);
   const __m512i times_hundred = _mm512_load_si512(kTimesHundred);
-  const __m512i forty_nine = _mm512_set1_epi8(49);
+  const __m512i max_value = _mm512_set1_epi8(static_cast<char>(249));
   const __m512i space = _mm512_set1_epi8(' ');
   const __m512i tab = _mm512_set1_epi8('\t');
+  // The digit class of the block before, of which only its last three bytes
+  // are asked for: at the start those before `pos`, bit 7 of each byte of
+  // NonDigits moved to bits 56 to 63.
+  uint64_t before = ~_pext_u64(NonDigits(Load64(d + pos - 8)), 0x80 * kBytes) << 56;
   for (size_t p = pos;; p += 64) {
     const __m512i x = _mm512_loadu_si512(d + p);
     const __m512i t0 = _mm512_sub_epi8(x, zero);
     const __m512i t1 = _mm512_sub_epi8(_mm512_loadu_si512(d + p - 1), zero);
     const __m512i t2 = _mm512_sub_epi8(_mm512_loadu_si512(d + p - 2), zero);
-    const __m512i t3 = _mm512_sub_epi8(_mm512_loadu_si512(d + p - 3), zero);
-    const __m512i tn = _mm512_sub_epi8(_mm512_loadu_si512(d + p + 1), zero);
+    // The class of the bytes one, two and three before and one after each
+    // byte, from this block's and its neighbours' digit bits.
     const uint64_t d0 = _mm512_cmplt_epu8_mask(t0, ten);
-    const uint64_t d1 = _mm512_cmplt_epu8_mask(t1, ten);
-    const uint64_t d2 = _mm512_cmplt_epu8_mask(t2, ten);
-    const uint64_t d3 = _mm512_cmplt_epu8_mask(t3, ten);
-    const uint64_t dn = _mm512_cmplt_epu8_mask(tn, ten);
+    const uint64_t d1 = d0 << 1 | before >> 63;
+    const uint64_t d2 = d0 << 2 | before >> 62;
+    const uint64_t d3 = d0 << 3 | before >> 61;
+    const uint64_t dn = d0 >> 1 | static_cast<uint64_t>(d[p + 64] - 0u - '0' <= 9) << 63;
+    before = d0;
     const uint64_t blank = _mm512_cmpeq_epi8_mask(x, space) | _mm512_cmpeq_epi8_mask(x, tab);
     const uint64_t others = ~(d0 | blank);
     const uint64_t region = others ? (others & (0 - others)) - 1 : ~0ull;
     if (d0 & d1 & d2 & d3 & region) return false;
     uint64_t ends = d0 & ~dn & region;
     // The digit before (tens) and the one before that (hundreds), where they
-    // belong to the same run, times ten and a hundred from tables; a hundreds
-    // digit above 2 is out of range, so its table entry does not matter.
+    // belong to the same run, times ten and a hundred from tables. The
+    // saturating add keeps a sum above 255 at 255, so one compare finds
+    // every value out of range.
     const __m512i tens = _mm512_maskz_mov_epi8(d1, t1);
     const __m512i hundreds = _mm512_maskz_mov_epi8(d1 & d2, t2);
     const __m512i low = _mm512_add_epi8(t0, _mm512_maskz_permutexvar_epi8(~0ull, tens, times_ten));
-    const __m512i value = _mm512_add_epi8(low, _mm512_maskz_permutexvar_epi8(~0ull, hundreds, times_hundred));
-    const uint64_t over = _mm512_cmpgt_epu8_mask(hundreds, two) |
-                          (_mm512_cmpeq_epi8_mask(hundreds, two) & _mm512_cmpgt_epu8_mask(low, forty_nine));
+    const __m512i value =
+        _mm512_adds_epu8(low, _mm512_maskz_permutexvar_epi8(~0ull, hundreds, times_hundred));
+    const uint64_t over = _mm512_cmpgt_epu8_mask(value, max_value);
     size_t n = static_cast<size_t>(std::popcount(ends));
     if (count + n > kTimeValues) {  // values after the 48th are not read
       n = kTimeValues - count;
       ends = _pdep_u64((1ull << n) - 1, ends);
     }
     if (over & ends) return false;
-    _mm512_storeu_si512(out + count, _mm512_maskz_compress_epi8(ends, value));
+    _mm512_mask_storeu_epi8(row + count, _bzhi_u64(~0ull, static_cast<unsigned>(n)),
+                            _mm512_maskz_compress_epi8(ends, value));
     count += n;
     if (count == kTimeValues || others) break;
   }
-  _mm512_mask_storeu_epi8(row, _bzhi_u64(~0ull, static_cast<unsigned>(count)), _mm512_loadu_si512(out));
   return true;
 }
 

@@ -220,6 +220,11 @@ TEST(LcrCompilerDiffTest, EdgeInputsMatchTheLineParser) {
       "[Time]\r\n" + row("7", "\t", "12", 48) + ";;\r\n",
       "[Time]\r\n" + row("7", "\t", "12", 48) + "; x\r\n",
       "[Time]\r\n" + row("7", "\t", "12", 24) + "\r\n" + row("", "\t", "13", 24) + ";\r\n",
+      // A value the scalar loop must take in the second or third block,
+      // after values of the blocks before it.
+      "[Time]\r\n" + row("5", "\t", "12", 30) + "\t0012" + row("", "\t", "7", 17) + ";\r\n",
+      "[Time]\r\n" + row("5", "\t", "123", 40) + "\t1234" + row("", "\t", "8", 7) + ";\r\n",
+      "[Time]\r\n" + row("5", "\t", "123", 40) + "\t7\t251;\r\n" + row("6", "\t", "1", 48) + ";\r\n",
       "[Provider]\r\n0\t" + std::string(10, '1') + "\tA;\r\n1\tB;\r\n",
       "[Provider]\r\n0\t" + std::string(11, '1') + "\tA;\r\n1\tB;\r\n",
       "[Provider]\r\n0\t" + std::string(21, '2') + "\tA;\r\n",
