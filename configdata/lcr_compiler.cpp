@@ -110,7 +110,7 @@ size_t DigitRunEnd(const unsigned char* d, size_t p) {
 // The 48 values of a time row are most of an LCR file. They are the runs of
 // digits between the area and the first character that is neither a digit nor
 // a blank: found and converted 64 bytes at a time and packed into the row, so
-// no value waits for the one before it. Reads eight bytes before `pos` and 64
+// no value waits for the one before it. Reads three bytes before `pos` and 64
 // behind the row's ';'. False for a row that the scalar loop must take: a
 // value of four digits or more, or one out of range (for its message). The
 // values before such a one may have been stored; the scalar loop stores them
@@ -129,23 +129,18 @@ LCR_WIDE bool TimeRowWide(const unsigned char* d, size_t pos, uint8_t* row) {
   const __m512i max_value = _mm512_set1_epi8(static_cast<char>(249));
   const __m512i space = _mm512_set1_epi8(' ');
   const __m512i tab = _mm512_set1_epi8('\t');
-  // The digit class of the block before, of which only its last three bytes
-  // are asked for: at the start those before `pos`, bit 7 of each byte of
-  // NonDigits moved to bits 56 to 63.
-  uint64_t before = ~_pext_u64(NonDigits(Load64(d + pos - 8)), 0x80 * kBytes) << 56;
   for (size_t p = pos;; p += 64) {
     const __m512i x = _mm512_loadu_si512(d + p);
     const __m512i t0 = _mm512_sub_epi8(x, zero);
     const __m512i t1 = _mm512_sub_epi8(_mm512_loadu_si512(d + p - 1), zero);
     const __m512i t2 = _mm512_sub_epi8(_mm512_loadu_si512(d + p - 2), zero);
-    // The class of the bytes one, two and three before and one after each
-    // byte, from this block's and its neighbours' digit bits.
+    const __m512i t3 = _mm512_sub_epi8(_mm512_loadu_si512(d + p - 3), zero);
+    const __m512i tn = _mm512_sub_epi8(_mm512_loadu_si512(d + p + 1), zero);
     const uint64_t d0 = _mm512_cmplt_epu8_mask(t0, ten);
-    const uint64_t d1 = d0 << 1 | before >> 63;
-    const uint64_t d2 = d0 << 2 | before >> 62;
-    const uint64_t d3 = d0 << 3 | before >> 61;
-    const uint64_t dn = d0 >> 1 | static_cast<uint64_t>(d[p + 64] - 0u - '0' <= 9) << 63;
-    before = d0;
+    const uint64_t d1 = _mm512_cmplt_epu8_mask(t1, ten);
+    const uint64_t d2 = _mm512_cmplt_epu8_mask(t2, ten);
+    const uint64_t d3 = _mm512_cmplt_epu8_mask(t3, ten);
+    const uint64_t dn = _mm512_cmplt_epu8_mask(tn, ten);
     const uint64_t blank = _mm512_cmpeq_epi8_mask(x, space) | _mm512_cmpeq_epi8_mask(x, tab);
     const uint64_t others = ~(d0 | blank);
     const uint64_t region = others ? (others & (0 - others)) - 1 : ~0ull;
@@ -684,6 +679,9 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
   int line = line_;
   const unsigned char* previous = reinterpret_cast<const unsigned char*>(last_number_.data());
   size_t previous_length = last_length_;
+  // A copy the tree writes cannot reach, so its entries stay where the next
+  // walk finds them instead of being read back through memory.
+  std::array<uint16_t, kMaxAreaDigits + 1> path = last_path_;
   // The root is made ahead, and taken back if no number comes.
   const bool had_root = nodes != 0;
   if (!had_root) {
@@ -707,7 +705,7 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
     const size_t same = diff == 0 ? 8 : static_cast<size_t>(std::countr_zero(diff)) >> 3;
     const size_t common = std::min({same, run, previous_length});
     if (nodes + (run - common) >= kMaxNodes) break;  // may not fit: the handler tells
-    uint8_t* node = tree + kNodeBytes * last_path_[common];
+    uint8_t* node = tree + kNodeBytes * path[common];
     for (size_t k = common; k < run; ++k) {
       const unsigned digit = number[k] - 0u - '0';
       size_t child = ChildOf(node, digit);
@@ -717,7 +715,7 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
         tree[kNodeBytes * child] = kNoArea;
       }
       node = tree + kNodeBytes * child;
-      last_path_[k + 1] = static_cast<uint16_t>(child);
+      path[k + 1] = static_cast<uint16_t>(child);
     }
     // A number met before: its walk made no node, and the handler makes the
     // same walk again for the message.
@@ -735,6 +733,7 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
   nodes_ = nodes;
   line_ = line;
   last_length_ = previous_length;
+  last_path_ = path;
   if (previous != reinterpret_cast<const unsigned char*>(last_number_.data()))
     std::memcpy(last_number_.data(), previous, kMaxAreaDigits + 4);  // as AddNumber keeps it
   pos_io = pos;
