@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -47,6 +48,25 @@ void PutDate(uint8_t* p) {
   p[2] = static_cast<uint8_t>(tm.tm_mday);
 }
 
+// memcmp's order (bytes unsigned), eight bytes at a time: keys are short and
+// compared many times per insert, seek and load, where a call to memcmp costs
+// more than the compare.
+int CompareBytes(const char* a, const char* b, size_t len) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; len >= 8; a += 8, b += 8, len -= 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a, 8);
+      std::memcpy(&y, b, 8);
+      if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    }
+    for (; len > 0; ++a, ++b, --len)
+      if (*a != *b) return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b) ? -1 : 1;
+    return 0;
+  } else {
+    return std::memcmp(a, b, len);
+  }
+}
+
 int MaxKeysFor(size_t block_bytes, int item_len) {
   return static_cast<int>((block_bytes - mdx::kNodeOffItems - 4) / static_cast<size_t>(item_len));
 }
@@ -56,7 +76,7 @@ int MaxKeysFor(size_t block_bytes, int item_len) {
 // ---- MdxTag ----
 
 int MdxTag::CompareKeys(const char* a, const char* b) const {
-  const int c = std::memcmp(a, b, static_cast<size_t>(key_len_));
+  const int c = CompareBytes(a, b, static_cast<size_t>(key_len_));
   return descending_ ? -c : c;
 }
 
@@ -595,7 +615,7 @@ int MdxFile::Verify(MdxTag& t, const DbfFile& dbf) const {
   for (uint32_t r = 1; r <= dbf.record_count(); ++r) {
     if (key_of[r] == nullptr || dbf.ReadRecord(r, row) != kOk) return kErrIndex;
     if (static_cast<size_t>(t.field_offset_) + len > row.size() ||
-        std::memcmp(row.data() + t.field_offset_, key_of[r], len) != 0)
+        CompareBytes(row.data() + t.field_offset_, key_of[r], len) != 0)
       return kErrIndex;
   }
   return kOk;
