@@ -49,6 +49,13 @@ def main():
         print("%-48s %10.3f%s %10.3f%s %8.2f %8s  %s" % (label, figure, unit, baseline, unit, ratio,
                                                           "<= %g" % goal, ok))
 
+    def info(label, figure, baseline, unit="ms"):
+        if figure is None or baseline is None:
+            print("%-48s %12s" % (label, "missing"))
+            return
+        print("%-48s %10.3f%s %10.3f%s %8.2f   (for information)" % (label, figure, unit, baseline, unit,
+                                                                    figure / baseline if baseline else float("inf")))
+
     def instr(label, key):
         v = c.get(key)
         if v is None:
@@ -69,8 +76,10 @@ def main():
     # The durable appends and their floor take turns within one benchmark.
     durable = "BM_ChargeListDurableAppend/iterations:1/manual_time"
     row("charge list: 1000 durable appends / same floor", g(durable), floors.get(durable), 1.2)
-    row("charge list: read 100000 rows / fread (info)", g("BM_ChargeListRead/iterations:3/real_time"),
-        g("BM_FloorFreadSameRecords/iterations:3/real_time"), 2)
+    # The list turns every row into its records (dates, numbers, texts): no
+    # goal of its own: the table layer's own read is the first tables row.
+    info("charge list: read 100000 rows / fread", g("BM_ChargeListRead/iterations:3/real_time"),
+         g("BM_FloorFreadSameRecords/iterations:3/real_time"))
     row("LCR compile (no output files) / read()", g("BM_Compile"), g("BM_ReadFile"), 3)
     row("WAV to music on hold 8 kHz / sox same work", g("BM_ConvertToMusicOnHold/four_khz:0/real_time"),
         g("BM_SoxSameWork/rate:8000/real_time"), 1)

@@ -169,10 +169,16 @@ int DbfFile::ReadHeader() {
   return kOk;
 }
 
-int DbfFile::FindField(const std::string& name) const {
-  std::string want = Upper(name);
-  for (size_t i = 0; i < fields_.size(); ++i)
-    if (Upper(fields_[i].name) == want) return static_cast<int>(i);
+int DbfFile::FindField(std::string_view name) const {
+  // Compared in place: callers look fields up by name per row.
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    const std::string& have = fields_[i].name;
+    if (have.size() != name.size()) continue;
+    size_t k = 0;
+    while (k < name.size() && upper(have[k]) == upper(name[k])) ++k;
+    if (k == name.size()) return static_cast<int>(i);
+  }
   return -1;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::dbase {
@@ -40,7 +41,7 @@ class DbfFile {
 
   const std::string& path() const { return path_; }
   const std::vector<DbfField>& fields() const { return fields_; }
-  int FindField(const std::string& name) const;  // index or -1, case-insensitive
+  int FindField(std::string_view name) const;  // index or -1, case-insensitive
   size_t record_len() const { return record_len_; }
   uint32_t record_count() const { return record_count_; }
   bool has_mdx_flag() const { return mdx_flag_; }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -47,6 +48,25 @@ void PutDate(uint8_t* p) {
   p[2] = static_cast<uint8_t>(tm.tm_mday);
 }
 
+// memcmp's order (bytes unsigned), eight bytes at a time: keys are short and
+// compared many times per insert, seek and load, where a call to memcmp costs
+// more than the compare.
+int CompareBytes(const char* a, const char* b, size_t len) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; len >= 8; a += 8, b += 8, len -= 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a, 8);
+      std::memcpy(&y, b, 8);
+      if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    }
+    for (; len > 0; ++a, ++b, --len)
+      if (*a != *b) return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b) ? -1 : 1;
+    return 0;
+  } else {
+    return std::memcmp(a, b, len);
+  }
+}
+
 int MaxKeysFor(size_t block_bytes, int item_len) {
   return static_cast<int>((block_bytes - mdx::kNodeOffItems - 4) / static_cast<size_t>(item_len));
 }
@@ -55,19 +75,48 @@ int MaxKeysFor(size_t block_bytes, int item_len) {
 
 // ---- MdxTag ----
 
-int MdxTag::CompareKeys(const std::string& a, const std::string& b) const {
-  int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
-  if (c == 0) c = (a.size() < b.size()) ? -1 : (a.size() > b.size() ? 1 : 0);
+int MdxTag::CompareKeys(const char* a, const char* b) const {
+  const int c = CompareBytes(a, b, static_cast<size_t>(key_len_));
   return descending_ ? -c : c;
 }
 
-bool MdxTag::Less(const std::string& a, uint32_t ra, const std::string& b, uint32_t rb) const {
+bool MdxTag::Less(const char* a, uint32_t ra, const char* b, uint32_t rb) const {
   int c = CompareKeys(a, b);
   return c < 0 || (c == 0 && ra < rb);
 }
 
+size_t MdxTag::LowerBound(const Node& n, const char* key) const {
+  size_t lo = 0, hi = KeyCount(n);
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (CompareKeys(KeyAt(n, mid), key) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+size_t MdxTag::UpperBound(const Node& n, const char* key) const {
+  size_t lo = 0, hi = KeyCount(n);
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (CompareKeys(KeyAt(n, mid), key) <= 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
 int MdxTag::NewNode(Node n) {
   n.dirty = true;
+  // Room for a full block and the entry that splits it, so inserts do not
+  // regrow the buffers.
+  n.keys.reserve(static_cast<size_t>(max_keys_ + 1) * static_cast<size_t>(key_len_));
+  n.ptrs.reserve(static_cast<size_t>(max_keys_) + 2);
   nodes_.push_back(std::move(n));
   int id = static_cast<int>(nodes_.size() - 1);
   dirty_.push_back(id);
@@ -93,23 +142,20 @@ bool MdxTag::First(Cursor& c) const {
   return true;
 }
 
-bool MdxTag::Seek(const std::string& key, uint32_t recno, Cursor& c) const {
-  auto before = [this](const std::string& a, const std::string& b) { return CompareKeys(a, b) < 0; };
+bool MdxTag::Seek(const std::string& key_text, uint32_t recno, Cursor& c) const {
+  if (key_text.size() != static_cast<size_t>(key_len_)) return false;
+  const char* key = key_text.data();
   int id = root_;
   while (!nodes_[static_cast<size_t>(id)].leaf) {
     const Node& n = nodes_[static_cast<size_t>(id)];
-    size_t slot =
-        static_cast<size_t>(std::lower_bound(n.keys.begin(), n.keys.end(), key, before) - n.keys.begin());
-    id = static_cast<int>(n.ptrs[slot]);
+    id = static_cast<int>(n.ptrs[LowerBound(n, key)]);
   }
-  const Node& leaf = nodes_[static_cast<size_t>(id)];
-  size_t pos = static_cast<size_t>(std::lower_bound(leaf.keys.begin(), leaf.keys.end(), key, before) -
-                                   leaf.keys.begin());
+  size_t pos = LowerBound(nodes_[static_cast<size_t>(id)], key);
   // Equal keys may continue in the following leaves.
   while (id >= 0) {
     const Node& n = nodes_[static_cast<size_t>(id)];
-    for (; pos < n.keys.size(); ++pos) {
-      if (CompareKeys(n.keys[pos], key) != 0) return false;
+    for (const size_t count = KeyCount(n); pos < count; ++pos) {
+      if (CompareKeys(KeyAt(n, pos), key) != 0) return false;
       if (n.ptrs[pos] == recno) {
         c.leaf = id;
         c.pos = pos;
@@ -126,7 +172,7 @@ bool MdxTag::Step(Cursor& c, long n) const {
   if (c.leaf < 0) return false;
   while (n > 0) {
     const Node& cur = nodes_[static_cast<size_t>(c.leaf)];
-    if (c.pos + 1 < cur.keys.size()) {
+    if (c.pos + 1 < cur.ptrs.size()) {
       ++c.pos;
     } else {
       int id = cur.next;
@@ -147,7 +193,7 @@ bool MdxTag::Step(Cursor& c, long n) const {
         id = nodes_[static_cast<size_t>(id)].prev;
       if (id < 0) return false;
       c.leaf = id;
-      c.pos = nodes_[static_cast<size_t>(id)].keys.size() - 1;
+      c.pos = nodes_[static_cast<size_t>(id)].ptrs.size() - 1;
     }
     ++n;
   }
@@ -194,17 +240,15 @@ uint32_t MdxFile::AllocPage() {
   return page;
 }
 
-void MdxFile::InsertTree(MdxTag& t, std::string key, uint32_t recno) {
+void MdxFile::InsertTree(MdxTag& t, const char* key, uint32_t recno) {
+  const size_t len = static_cast<size_t>(t.key_len_);
   // The place after the last key not above `key`. Rows mostly come in key
   // order: a key not below a node's last goes to its end, found with one
   // compare instead of a search.
-  auto place = [&](const std::vector<std::string>& keys) {
-    if (keys.empty() || t.CompareKeys(keys.back(), key) <= 0) return keys.size();
-    return static_cast<size_t>(std::upper_bound(keys.begin(), keys.end(), key,
-                                                [&](const std::string& a, const std::string& b) {
-                                                  return t.CompareKeys(a, b) < 0;
-                                                }) -
-                               keys.begin());
+  auto place = [&](const MdxTag::Node& n) {
+    const size_t count = t.KeyCount(n);
+    if (count == 0 || t.CompareKeys(t.KeyAt(n, count - 1), key) <= 0) return count;
+    return t.UpperBound(n, key);
   };
   // Walk down, remembering the path; equal keys go right so they stay in
   // record order.
@@ -213,29 +257,31 @@ void MdxFile::InsertTree(MdxTag& t, std::string key, uint32_t recno) {
   int id = t.root_;
   while (!t.nodes_[static_cast<size_t>(id)].leaf) {
     auto& n = t.nodes_[static_cast<size_t>(id)];
-    const size_t slot = place(n.keys);
+    const size_t slot = place(n);
     path.emplace_back(id, slot);
     id = static_cast<int>(n.ptrs[slot]);
   }
   {
     auto& leaf = t.nodes_[static_cast<size_t>(id)];
-    const size_t pos = place(leaf.keys);
-    leaf.keys.insert(leaf.keys.begin() + static_cast<std::ptrdiff_t>(pos), std::move(key));
+    const size_t pos = place(leaf);
+    leaf.keys.insert(leaf.keys.begin() + static_cast<std::ptrdiff_t>(pos * len), key, key + len);
     leaf.ptrs.insert(leaf.ptrs.begin() + static_cast<std::ptrdiff_t>(pos), recno);
     ++t.count_;
     t.Touch(id);
-    if (leaf.keys.size() <= static_cast<size_t>(t.max_keys_)) return;
+    const size_t count = leaf.ptrs.size();
+    if (count <= static_cast<size_t>(t.max_keys_)) return;
     // Split; an append at the end keeps the left block full.
-    bool at_end = pos + 1 == leaf.keys.size();
-    size_t left_n = at_end ? leaf.keys.size() - 1 : leaf.keys.size() / 2;
+    bool at_end = pos + 1 == count;
+    size_t left_n = at_end ? count - 1 : count / 2;
     MdxTag::Node right;
     right.leaf = true;
     right.page = AllocPage();
-    right.keys.assign(leaf.keys.begin() + static_cast<std::ptrdiff_t>(left_n), leaf.keys.end());
+    right.keys.assign(leaf.keys.begin() + static_cast<std::ptrdiff_t>(left_n * len), leaf.keys.end());
     right.ptrs.assign(leaf.ptrs.begin() + static_cast<std::ptrdiff_t>(left_n), leaf.ptrs.end());
-    leaf.keys.resize(left_n);
+    leaf.keys.resize(left_n * len);
     leaf.ptrs.resize(left_n);
-    std::string up = leaf.keys.back();
+    char up[mdx::kMaxKeyLen];  // the separator carried up
+    std::memcpy(up, t.KeyAt(leaf, left_n - 1), len);
     right.prev = id;
     right.next = leaf.next;
     int right_id = t.NewNode(std::move(right));  // `leaf` is no longer valid
@@ -248,7 +294,7 @@ void MdxFile::InsertTree(MdxTag& t, std::string key, uint32_t recno) {
         MdxTag::Node root;
         root.leaf = false;
         root.page = AllocPage();
-        root.keys.push_back(up);
+        root.keys.assign(up, up + len);
         root.ptrs = {static_cast<uint32_t>(id), static_cast<uint32_t>(right_id)};
         t.root_ = t.NewNode(std::move(root));
         t.header_dirty_ = true;
@@ -258,20 +304,20 @@ void MdxFile::InsertTree(MdxTag& t, std::string key, uint32_t recno) {
       auto [pid, slot] = path.back();
       path.pop_back();
       auto& p = t.nodes_[static_cast<size_t>(pid)];
-      p.keys.insert(p.keys.begin() + static_cast<std::ptrdiff_t>(slot), up);
+      p.keys.insert(p.keys.begin() + static_cast<std::ptrdiff_t>(slot * len), up, up + len);
       p.ptrs.insert(p.ptrs.begin() + static_cast<std::ptrdiff_t>(slot + 1), static_cast<uint32_t>(right_id));
       t.Touch(pid);
-      if (p.keys.size() <= static_cast<size_t>(t.max_keys_)) return;
-      size_t n = p.keys.size();
+      size_t n = t.KeyCount(p);
+      if (n <= static_cast<size_t>(t.max_keys_)) return;
       bool last = slot + 1 == n;
       size_t mid = last ? n - 2 : n / 2;  // the key that moves up
       MdxTag::Node r;
       r.leaf = false;
       r.page = AllocPage();
-      r.keys.assign(p.keys.begin() + static_cast<std::ptrdiff_t>(mid + 1), p.keys.end());
+      r.keys.assign(p.keys.begin() + static_cast<std::ptrdiff_t>((mid + 1) * len), p.keys.end());
       r.ptrs.assign(p.ptrs.begin() + static_cast<std::ptrdiff_t>(mid + 1), p.ptrs.end());
-      up = p.keys[mid];
-      p.keys.resize(mid);
+      std::memcpy(up, t.KeyAt(p, mid), len);
+      p.keys.resize(mid * len);
       p.ptrs.resize(mid + 1);
       right_id = t.NewNode(std::move(r));
       id = pid;
@@ -314,9 +360,10 @@ int MdxFile::Build(const DbfFile& dbf, const std::vector<MdxTagDef>& defs, const
       if (dbf.ReadRecord(r, row) != kOk) return kErrRead;
       entries.emplace_back(t.KeyOf(row), r);
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&](const auto& a, const auto& b) { return t.CompareKeys(a.first, b.first) < 0; });
-    for (const auto& e : entries) InsertTree(t, e.first, e.second);
+    std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+      return t.CompareKeys(a.first.data(), b.first.data()) < 0;
+    });
+    for (const auto& e : entries) InsertTree(t, e.first.data(), e.second);
   }
   return kOk;
 }
@@ -360,14 +407,14 @@ void MdxFile::EncodeTagHeader(const MdxTag& t, uint32_t pages, std::vector<uint8
   PutText(&b[mdx::kTagOffFilter], t.filter_, mdx::kExpressionLen - 1);
 }
 
-void MdxFile::EncodeNode(const MdxTag& t, const MdxTag::Node& n, std::vector<uint8_t>& b) const {
-  b.assign(block_bytes(), 0);
-  PutU32(&b[mdx::kNodeOffCount], static_cast<uint32_t>(n.keys.size()));
+void MdxFile::EncodeNode(const MdxTag& t, const MdxTag::Node& n, uint8_t* b) const {
+  const size_t count = t.KeyCount(n);
+  PutU32(&b[mdx::kNodeOffCount], static_cast<uint32_t>(count));
   size_t at = mdx::kNodeOffItems;
-  for (size_t i = 0; i < n.keys.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     uint32_t ptr = n.leaf ? n.ptrs[i] : t.nodes_[n.ptrs[i]].page;
     PutU32(&b[at], ptr);
-    std::memcpy(&b[at + 4], n.keys[i].data(), std::min(n.keys[i].size(), static_cast<size_t>(t.key_len_)));
+    std::memcpy(&b[at + 4], t.KeyAt(n, i), static_cast<size_t>(t.key_len_));
     at += static_cast<size_t>(t.item_len_);
   }
   PutU32(&b[at], n.leaf ? 0 : t.nodes_[n.ptrs.back()].page);
@@ -381,7 +428,8 @@ int MdxFile::WriteAll(AtomicFileWriter& out) const {
     EncodeTagHeader(t, page_count_, b);
     if (!out.WriteAt(b.data(), b.size(), uint64_t{t.header_page_} * mdx::kPageSize)) return kErrWrite;
     for (const auto& n : t.nodes_) {
-      EncodeNode(t, n, b);
+      b.assign(block_bytes(), 0);
+      EncodeNode(t, n, b.data());
       if (!out.WriteAt(b.data(), b.size(), uint64_t{n.page} * mdx::kPageSize)) return kErrWrite;
     }
   }
@@ -487,10 +535,14 @@ int MdxFile::LoadNode(MdxTag& t, uint32_t page, int depth, int& leaf_depth, std:
   MdxTag::Node n;
   n.page = page;
   n.leaf = trail == 0;
+  const size_t len = static_cast<size_t>(t.key_len_);
+  n.ptrs.reserve(count + 1);
+  n.keys.reserve(count * len);
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* item = &b[mdx::kNodeOffItems + i * static_cast<size_t>(t.item_len_)];
     n.ptrs.push_back(GetU32(item));
-    n.keys.emplace_back(reinterpret_cast<const char*>(item + 4), static_cast<size_t>(t.key_len_));
+    n.keys.insert(n.keys.end(), reinterpret_cast<const char*>(item + 4),
+                  reinterpret_cast<const char*>(item + 4) + len);
   }
   node_id = static_cast<int>(t.nodes_.size());
   if (n.leaf) {
@@ -500,18 +552,21 @@ int MdxFile::LoadNode(MdxTag& t, uint32_t page, int depth, int& leaf_depth, std:
     const MdxTag::Node& leaf = t.nodes_.back();
     if (leaf_depth < 0) leaf_depth = depth;
     if (leaf_depth != depth || (count == 0 && depth > 0)) return kErrIndex;
+    const char* prev = t.load_key_.data();  // the last key of the leaf before
     for (uint32_t i = 0; i < count; ++i) {
-      if (t.count_ > 0 && !t.Less(t.load_key_, t.load_recno_, leaf.keys[i], leaf.ptrs[i])) return kErrIndex;
-      t.load_key_ = leaf.keys[i];
+      const char* key = t.KeyAt(leaf, i);
+      if (t.count_ > 0 && !t.Less(prev, t.load_recno_, key, leaf.ptrs[i])) return kErrIndex;
+      prev = key;
       t.load_recno_ = leaf.ptrs[i];
       ++t.count_;
     }
+    if (count > 0) t.load_key_.assign(t.KeyAt(leaf, count - 1), len);
     t.nodes_[static_cast<size_t>(node_id)].prev = t.load_leaf_;
     if (t.load_leaf_ >= 0) t.nodes_[static_cast<size_t>(t.load_leaf_)].next = node_id;
     t.load_leaf_ = node_id;
     if (count > 0) {
-      first = leaf.keys.front();
-      last = leaf.keys.back();
+      first.assign(t.KeyAt(leaf, 0), len);
+      last.assign(t.KeyAt(leaf, count - 1), len);
     }
     return kOk;
   }
@@ -519,15 +574,18 @@ int MdxFile::LoadNode(MdxTag& t, uint32_t page, int depth, int& leaf_depth, std:
   if (count == 0) return kErrIndex;
   n.ptrs.push_back(trail);
   std::vector<uint32_t> children;
+  std::string cf, cl;
   for (uint32_t i = 0; i <= count; ++i) {
     int child = -1;
-    std::string cf, cl;
+    cf.clear();
+    cl.clear();
     int rc = LoadNode(t, n.ptrs[i], depth + 1, leaf_depth, seen, file_size, child, cf, cl);
     if (rc != kOk) return rc;
+    if (cf.size() != len || cl.size() != len) return kErrIndex;
     // A separator is at least the last key to its left and at most the first
     // key to its right.
-    if (i < count && t.CompareKeys(n.keys[i], cl) < 0) return kErrIndex;
-    if (i > 0 && t.CompareKeys(n.keys[i - 1], cf) > 0) return kErrIndex;
+    if (i < count && t.CompareKeys(t.KeyAt(n, i), cl.data()) < 0) return kErrIndex;
+    if (i > 0 && t.CompareKeys(t.KeyAt(n, i - 1), cf.data()) > 0) return kErrIndex;
     if (i == 0) first = cf;
     last = cl;
     children.push_back(static_cast<uint32_t>(child));
@@ -545,19 +603,19 @@ int MdxFile::Verify(MdxTag& t, const DbfFile& dbf) const {
   if (!t.filter_.empty()) return kOk;  // not maintained; the owner rebuilds it
   if (t.count_ != dbf.record_count()) return kErrIndex;
   // Every row once, under its current key (compared where it lies).
-  std::vector<const std::string*> key_of(dbf.record_count() + 1, nullptr);
+  std::vector<const char*> key_of(dbf.record_count() + 1, nullptr);
   MdxTag::Cursor c;
   for (bool ok = t.First(c); ok; ok = t.Step(c, 1)) {
     uint32_t r = t.RecnoAt(c);
     if (r < 1 || r > dbf.record_count() || key_of[r] != nullptr) return kErrIndex;
-    key_of[r] = &t.nodes_[static_cast<size_t>(c.leaf)].keys[c.pos];
+    key_of[r] = t.KeyAt(t.nodes_[static_cast<size_t>(c.leaf)], c.pos);
   }
   std::vector<char> row;
   const size_t len = static_cast<size_t>(t.key_len_);
   for (uint32_t r = 1; r <= dbf.record_count(); ++r) {
     if (key_of[r] == nullptr || dbf.ReadRecord(r, row) != kOk) return kErrIndex;
-    if (static_cast<size_t>(t.field_offset_) + len > row.size() || key_of[r]->size() != len ||
-        std::memcmp(row.data() + t.field_offset_, key_of[r]->data(), len) != 0)
+    if (static_cast<size_t>(t.field_offset_) + len > row.size() ||
+        CompareBytes(row.data() + t.field_offset_, key_of[r], len) != 0)
       return kErrIndex;
   }
   return kOk;
@@ -567,7 +625,8 @@ int MdxFile::Insert(const std::vector<char>& record, uint32_t recno) {
   if (fd_ < 0) return kErrWrite;
   for (auto& t : tags_) {
     if (!t.filter_.empty()) continue;
-    InsertTree(t, t.KeyOf(record), recno);
+    t.KeyInto(record, insert_key_);
+    InsertTree(t, insert_key_.data(), recno);
   }
   return kOk;
 }
@@ -586,12 +645,14 @@ int MdxFile::WriteDirty() {
     return ok;
   };
   for (auto& t : tags_) {
+    run.reserve(t.dirty_.size() * block_bytes());
     for (int id : t.dirty_) {
       MdxTag::Node& n = t.nodes_[static_cast<size_t>(id)];
-      EncodeNode(t, n, b);
       if (!run.empty() && n.page != run_page + run.size() / mdx::kPageSize && !flush_run()) return kErrWrite;
       if (run.empty()) run_page = n.page;
-      run.insert(run.end(), b.begin(), b.end());
+      const size_t at = run.size();
+      run.resize(at + block_bytes());  // zeroed
+      EncodeNode(t, n, run.data() + at);
       n.dirty = false;
     }
     if (!flush_run()) return kErrWrite;

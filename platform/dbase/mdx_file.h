@@ -58,11 +58,21 @@ class MdxTag {
     bool leaf = true;
     bool dirty = true;
     int prev = -1, next = -1;  // neighbouring leaves (in memory only)
-    std::vector<std::string> keys;
+    // The keys back to back, key_len_ bytes each: one buffer per block
+    // instead of one per key.
+    std::vector<char> keys;
     std::vector<uint32_t> ptrs;  // leaf: record numbers; inner: node ids (keys + 1)
   };
-  bool Less(const std::string& a, uint32_t ra, const std::string& b, uint32_t rb) const;
-  int CompareKeys(const std::string& a, const std::string& b) const;
+  size_t KeyCount(const Node& n) const { return n.keys.size() / static_cast<size_t>(key_len_); }
+  const char* KeyAt(const Node& n, size_t i) const {
+    return n.keys.data() + i * static_cast<size_t>(key_len_);
+  }
+  // The first entry of `n` whose key is not below (lower) or above (upper) `key`.
+  size_t LowerBound(const Node& n, const char* key) const;
+  size_t UpperBound(const Node& n, const char* key) const;
+  // Both keys are key_len_ bytes.
+  bool Less(const char* a, uint32_t ra, const char* b, uint32_t rb) const;
+  int CompareKeys(const char* a, const char* b) const;
   int NewNode(Node n);
   void Touch(int id);
 
@@ -111,12 +121,13 @@ class MdxFile {
   int WriteAll(AtomicFileWriter& out) const;
   void EncodeHeader(std::vector<uint8_t>& block) const;
   void EncodeTagHeader(const MdxTag& t, uint32_t pages, std::vector<uint8_t>& block) const;
-  void EncodeNode(const MdxTag& t, const MdxTag::Node& n, std::vector<uint8_t>& block) const;
+  // Into `block`: block_bytes() zeroed bytes.
+  void EncodeNode(const MdxTag& t, const MdxTag::Node& n, uint8_t* block) const;
   int LoadTag(MdxTag& t, uint64_t file_size);
   int LoadNode(MdxTag& t, uint32_t page, int depth, int& leaf_depth, std::vector<bool>& seen,
                uint64_t file_size, int& node_id, std::string& first, std::string& last);
   int Verify(MdxTag& t, const DbfFile& dbf) const;
-  void InsertTree(MdxTag& t, std::string key, uint32_t recno);
+  void InsertTree(MdxTag& t, const char* key, uint32_t recno);
   uint32_t AllocPage();
   size_t block_bytes() const { return static_cast<size_t>(block_pages_) * 512; }
 
@@ -126,7 +137,9 @@ class MdxFile {
   uint32_t page_count_ = 4;
   uint32_t written_page_count_ = 0;
   std::vector<MdxTag> tags_;
-  std::vector<std::pair<int, size_t>> insert_path_;  // InsertTree's, kept to spare an allocation per row
+  // Kept to spare allocations per row: InsertTree's path, Insert's key.
+  std::vector<std::pair<int, size_t>> insert_path_;
+  std::string insert_key_;
 };
 
 }  // namespace platform::dbase
