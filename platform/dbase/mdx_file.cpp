@@ -85,24 +85,12 @@ bool MdxTag::Less(const char* a, uint32_t ra, const char* b, uint32_t rb) const 
   return c < 0 || (c == 0 && ra < rb);
 }
 
-size_t MdxTag::LowerBound(const Node& n, const char* key) const {
+size_t MdxTag::Bound(const Node& n, const char* key, bool upper) const {
   size_t lo = 0, hi = KeyCount(n);
   while (lo < hi) {
     const size_t mid = lo + (hi - lo) / 2;
-    if (CompareKeys(KeyAt(n, mid), key) < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  return lo;
-}
-
-size_t MdxTag::UpperBound(const Node& n, const char* key) const {
-  size_t lo = 0, hi = KeyCount(n);
-  while (lo < hi) {
-    const size_t mid = lo + (hi - lo) / 2;
-    if (CompareKeys(KeyAt(n, mid), key) <= 0) {
+    const int c = CompareKeys(KeyAt(n, mid), key);
+    if (c < 0 || (upper && c == 0)) {
       lo = mid + 1;
     } else {
       hi = mid;
@@ -148,9 +136,9 @@ bool MdxTag::Seek(const std::string& key_text, uint32_t recno, Cursor& c) const 
   int id = root_;
   while (!nodes_[static_cast<size_t>(id)].leaf) {
     const Node& n = nodes_[static_cast<size_t>(id)];
-    id = static_cast<int>(n.ptrs[LowerBound(n, key)]);
+    id = static_cast<int>(n.ptrs[Bound(n, key, false)]);
   }
-  size_t pos = LowerBound(nodes_[static_cast<size_t>(id)], key);
+  size_t pos = Bound(nodes_[static_cast<size_t>(id)], key, false);
   // Equal keys may continue in the following leaves.
   while (id >= 0) {
     const Node& n = nodes_[static_cast<size_t>(id)];
@@ -248,7 +236,7 @@ void MdxFile::InsertTree(MdxTag& t, const char* key, uint32_t recno) {
   auto place = [&](const MdxTag::Node& n) {
     const size_t count = t.KeyCount(n);
     if (count == 0 || t.CompareKeys(t.KeyAt(n, count - 1), key) <= 0) return count;
-    return t.UpperBound(n, key);
+    return t.Bound(n, key, true);
   };
   // Walk down, remembering the path; equal keys go right so they stay in
   // record order.

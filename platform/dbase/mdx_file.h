@@ -67,9 +67,8 @@ class MdxTag {
   const char* KeyAt(const Node& n, size_t i) const {
     return n.keys.data() + i * static_cast<size_t>(key_len_);
   }
-  // The first entry of `n` whose key is not below (lower) or above (upper) `key`.
-  size_t LowerBound(const Node& n, const char* key) const;
-  size_t UpperBound(const Node& n, const char* key) const;
+  // The first entry of `n` whose key is not below `key` (upper: above it).
+  size_t Bound(const Node& n, const char* key, bool upper) const;
   // Both keys are key_len_ bytes.
   bool Less(const char* a, uint32_t ra, const char* b, uint32_t rb) const;
   int CompareKeys(const char* a, const char* b) const;
