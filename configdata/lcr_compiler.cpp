@@ -1,7 +1,6 @@
 #include "configdata/lcr_compiler.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -511,12 +510,26 @@ struct Text {
   const char* data() const { return bytes.get() + kPad; }
 };
 
+// Room for the largest file the device takes and much more, so that one read
+// mostly takes the whole file; the part behind the file is never touched.
+constexpr size_t kFirstRoom = 64 * 1024 - kPad - kTailPad;
+
+// Whether the read position `size` is the end of the file: a seek to the
+// byte before the end lands there only for a file that has an end (a pipe, a
+// terminal or a device without one refuses it or stays where it is). Cheaper
+// than asking for the file's kind and size, and saves the read that would
+// return nothing. A seek elsewhere is undone.
+bool AtEnd(int fd, size_t size) {
+  const off_t last = ::lseek(fd, -1, SEEK_END);
+  if (last >= 0 && static_cast<size_t>(last) + 1 == size) return true;
+  if (last >= 0) ::lseek(fd, static_cast<off_t>(size), SEEK_SET);
+  return false;
+}
+
 bool ReadWhole(const std::string& path, Text& text) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st {};
-  const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-  size_t room = sized ? static_cast<size_t>(st.st_size) + 1 : 4096;
+  size_t room = kFirstRoom;
   text.bytes.reset(new char[kPad + room + kTailPad]);
   text.size = 0;
   for (;;) {
@@ -530,9 +543,7 @@ bool ReadWhole(const std::string& path, Text& text) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     text.size += static_cast<size_t>(n);
-    // A regular file that has given all it held, short of what was asked,
-    // is at its end: the read that would return nothing is saved.
-    if (sized && text.size == static_cast<size_t>(st.st_size) && text.size < room) break;
+    if (text.size < room && AtEnd(fd, text.size)) break;
   }
   ::close(fd);
   std::memset(text.bytes.get(), 0, kPad);
