@@ -251,24 +251,39 @@ inline size_t NextBit(const uint64_t* mask, size_t p) {
 }
 
 #if defined(__x86_64__)
+// Every byte the classes name lies below 63: one table lookup by the byte
+// (63 for any above) gives its classes as bits, and one test per class gives
+// its word.
 LCR_WIDE void ClassifyWide(const unsigned char* d, size_t blocks, uint64_t* out) {
-  const __m512i lf = _mm512_set1_epi8('\n');
-  const __m512i semi = _mm512_set1_epi8(';');
-  const __m512i space = _mm512_set1_epi8(' ');
-  const __m512i tab = _mm512_set1_epi8('\t');
-  const __m512i cr = _mm512_set1_epi8('\r');
-  const __m512i zero = _mm512_set1_epi8('0');
-  const __m512i ten = _mm512_set1_epi8(10);
+  constexpr uint8_t kLf = 1, kSemi = 2, kDigitBit = 4, kBlankBits = 8, kSpace = 16;
+  alignas(64) static constexpr auto kTable = [] {
+    std::array<uint8_t, 64> t{};
+    t['\n'] = kLf | kSpace;
+    t['\r'] = kSpace;
+    t[' '] = t['\t'] = kBlankBits | kSpace;
+    t[';'] = kSemi;
+    for (char c = '0'; c <= '9'; ++c) t[static_cast<unsigned char>(c)] = kDigitBit;
+    return t;
+  }();
+  static_assert(';' < 63);
+  const __m512i table = _mm512_load_si512(kTable.data());
+  const __m512i last = _mm512_set1_epi8(63);
+  const __m512i lf = _mm512_set1_epi8(kLf);
+  const __m512i semi = _mm512_set1_epi8(kSemi);
+  const __m512i digit = _mm512_set1_epi8(kDigitBit);
+  const __m512i blank = _mm512_set1_epi8(kBlankBits);
+  const __m512i space = _mm512_set1_epi8(kSpace);
   const size_t stride = blocks + 1;
   for (size_t b = 0; b < blocks; ++b) {
-    const __m512i x = _mm512_loadu_si512(d + 64 * b);
-    const uint64_t n = _mm512_cmpeq_epi8_mask(x, lf);
-    const uint64_t blank = _mm512_cmpeq_epi8_mask(x, space) | _mm512_cmpeq_epi8_mask(x, tab);
-    out[kLineEnd * stride + b] = n;
-    out[kSemicolon * stride + b] = _mm512_cmpeq_epi8_mask(x, semi);
-    out[kSolid * stride + b] = ~(n | blank | _mm512_cmpeq_epi8_mask(x, cr));
-    out[kDigit * stride + b] = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, zero), ten);
-    out[kBlankBit * stride + b] = blank;
+    const __m512i x = _mm512_min_epu8(_mm512_loadu_si512(d + 64 * b), last);
+    // The zero-masked form: g++ 12 takes the plain one's undefined lanes
+    // for an uninitialised value.
+    const __m512i t = _mm512_maskz_permutexvar_epi8(~0ull, x, table);
+    out[kLineEnd * stride + b] = _mm512_test_epi8_mask(t, lf);
+    out[kSemicolon * stride + b] = _mm512_test_epi8_mask(t, semi);
+    out[kSolid * stride + b] = _mm512_testn_epi8_mask(t, space);
+    out[kDigit * stride + b] = _mm512_test_epi8_mask(t, digit);
+    out[kBlankBit * stride + b] = _mm512_test_epi8_mask(t, blank);
   }
 }
 #else
