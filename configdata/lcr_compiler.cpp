@@ -169,19 +169,26 @@ LCR_WIDE bool TimeRowWide(const unsigned char* d, size_t pos, uint8_t* row) {
   return true;
 }
 
-// Whether none of the row's 48 values is marked in `missing` (256 bytes,
-// 0 or 1): four 64-byte tables looked up by the values at once.
-LCR_WIDE bool RowKnownWide(const uint8_t* missing, const uint8_t* row) {
+// Whether none of the 48 values of each used row is marked in `missing`
+// (256 bytes, 0 or 1), into `row_ok`: four 64-byte tables looked up by a
+// row's values at once. True when every used row is.
+LCR_WIDE bool RowsKnownWide(const uint8_t* missing, const uint8_t* time, const bool* used, bool* row_ok) {
   const __m512i t0 = _mm512_loadu_si512(missing);
   const __m512i t1 = _mm512_loadu_si512(missing + 64);
   const __m512i t2 = _mm512_loadu_si512(missing + 128);
   const __m512i t3 = _mm512_loadu_si512(missing + 192);
   constexpr uint64_t kRowLanes = (1ull << kTimeValues) - 1;
-  const __m512i values = _mm512_maskz_loadu_epi8(kRowLanes, row);
-  const __m512i low = _mm512_permutex2var_epi8(t0, values, t1);
-  const __m512i high = _mm512_permutex2var_epi8(t2, values, t3);
-  const __m512i found = _mm512_mask_blend_epi8(_mm512_movepi8_mask(values), low, high);
-  return _mm512_mask_test_epi8_mask(kRowLanes, found, found) == 0;
+  bool all_ok = true;
+  for (size_t a = 0; a < kAreas; ++a) {
+    if (!used[a]) continue;  // such a row is never looked at
+    const __m512i values = _mm512_maskz_loadu_epi8(kRowLanes, time + a * kTimeValues);
+    const __m512i low = _mm512_permutex2var_epi8(t0, values, t1);
+    const __m512i high = _mm512_permutex2var_epi8(t2, values, t3);
+    const __m512i found = _mm512_mask_blend_epi8(_mm512_movepi8_mask(values), low, high);
+    row_ok[a] = _mm512_mask_test_epi8_mask(kRowLanes, found, found) == 0;
+    all_ok = all_ok && row_ok[a];
+  }
+  return all_ok;
 }
 
 bool HaveWide() {
@@ -196,7 +203,7 @@ bool HaveWide() {
 bool TimeRowWide(const unsigned char*, size_t, uint8_t*) {
   return false;
 }
-bool RowKnownWide(const uint8_t*, const uint8_t*) {
+bool RowsKnownWide(const uint8_t*, const uint8_t*, const bool*, bool*) {
   return false;
 }
 #endif
@@ -1177,16 +1184,16 @@ int Compiler::CheckProviders() {
   const uint8_t* const time = &table_[kTimeOffset];
   std::array<bool, kAreas> row_ok{};
   bool all_ok = true;
-  for (size_t a = 0; a < kAreas; ++a) {
-    if (!time_used_[a]) continue;  // such a row is never looked at
-    if (wide_) {
-      row_ok[a] = RowKnownWide(missing.data(), time + a * kTimeValues);
-    } else {
+  if (wide_) {
+    all_ok = RowsKnownWide(missing.data(), time, time_used_.data(), row_ok.data());
+  } else {
+    for (size_t a = 0; a < kAreas; ++a) {
+      if (!time_used_[a]) continue;  // such a row is never looked at
       uint8_t any = 0;
       for (size_t t = 0; t < kTimeValues; ++t) any |= missing[time[a * kTimeValues + t]];
       row_ok[a] = any == 0;
+      all_ok = all_ok && row_ok[a];
     }
-    all_ok = all_ok && row_ok[a];
   }
   if (all_ok) return kLcrOk;  // no node can lead to a bad row
   for (size_t i = 0; i < nodes_; ++i) {
