@@ -847,32 +847,37 @@ void Compiler::ProviderLinesWide(const unsigned char* d, size_t& pos) {
 }
 #endif
 
+// The section a header line starts; kIgnore for one of none. The headers
+// differ in their second character, so one compare of the text decides.
+Section HeaderSection(std::string_view line) {
+  using namespace std::string_view_literals;
+  struct Header {
+    std::string_view text;
+    Section section;
+  };
+  static constexpr Header kHeaders[] = {
+      {"[Provider]"sv, Section::kProvider},
+      {"[Area]"sv, Section::kArea},
+      {"[Time]"sv, Section::kTime},
+      {"[Version]"sv, Section::kVersion},
+      {"[Name]"sv, Section::kName},
+      {"[Restriction]"sv, Section::kRestriction},
+      {"[FlagsTimer]"sv, Section::kFlagsTimer},
+      {"[End]"sv, Section::kEnd},
+  };
+  if (line.size() < 2) return Section::kIgnore;
+  for (const Header& h : kHeaders) {
+    if (h.text[1] == line[1]) return line.starts_with(h.text) ? h.section : Section::kIgnore;
+  }
+  return Section::kIgnore;
+}
+
 int Compiler::HandleLine(std::string_view line) {
   if (section_ == Section::kEnd) return kLcrOk;
   if (line.empty() || line[0] == '#') return kLcrOk;
   if (line[0] == '[') {
     statement_.clear();
-    struct Header {
-      const char* text;
-      Section section;
-    };
-    static const Header kHeaders[] = {
-        {"[Provider]", Section::kProvider},
-        {"[Area]", Section::kArea},
-        {"[Time]", Section::kTime},
-        {"[Version]", Section::kVersion},
-        {"[Name]", Section::kName},
-        {"[Restriction]", Section::kRestriction},
-        {"[FlagsTimer]", Section::kFlagsTimer},
-        {"[End]", Section::kEnd},
-    };
-    section_ = Section::kIgnore;
-    for (const auto& h : kHeaders) {
-      if (line.compare(0, std::char_traits<char>::length(h.text), h.text) == 0) {
-        section_ = h.section;
-        break;
-      }
-    }
+    section_ = HeaderSection(line);
     if (section_ == Section::kName) {
       device_names_.clear();
       names_given_ = true;
