@@ -169,23 +169,29 @@ LCR_WIDE bool TimeRowWide(const unsigned char* d, size_t pos, uint8_t* row) {
   return true;
 }
 
-// Whether none of the 48 values of each used row is marked in `missing`
-// (256 bytes, 0 or 1), into `row_ok`: four 64-byte tables looked up by a
-// row's values at once. True when every used row is.
-LCR_WIDE bool RowsKnownWide(const uint8_t* missing, const uint8_t* time, const bool* used, bool* row_ok) {
-  const __m512i t0 = _mm512_loadu_si512(missing);
-  const __m512i t1 = _mm512_loadu_si512(missing + 64);
-  const __m512i t2 = _mm512_loadu_si512(missing + 128);
-  const __m512i t3 = _mm512_loadu_si512(missing + 192);
-  constexpr uint64_t kRowLanes = (1ull << kTimeValues) - 1;
+// Whether every value of each used row of `time` is a slot marked in
+// `provider_used` (240 bytes, 0 or 1) or no slot, into `row_ok`: the slots
+// that are missing make four 64-byte tables, looked up by a row's 48 values
+// at once. True when every used row is.
+LCR_WIDE bool RowsKnownWide(const bool* provider_used, const uint8_t* time, const bool* used, bool* row_ok) {
+  static_assert(kProviderSlots == 192 + 48 && sizeof(bool) == 1);
+  constexpr uint64_t kLanes48 = (1ull << 48) - 1;
+  const __m512i one = _mm512_set1_epi8(1);
+  const __m512i t0 = _mm512_xor_si512(_mm512_loadu_si512(provider_used), one);
+  const __m512i t1 = _mm512_xor_si512(_mm512_loadu_si512(provider_used + 64), one);
+  const __m512i t2 = _mm512_xor_si512(_mm512_loadu_si512(provider_used + 128), one);
+  // Values from 240 on are no slots: not missing.
+  const __m512i t3 =
+      _mm512_maskz_xor_epi32(0x0FFF, _mm512_maskz_loadu_epi8(kLanes48, provider_used + 192), one);
+  static_assert(kTimeValues == 48);
   bool all_ok = true;
   for (size_t a = 0; a < kAreas; ++a) {
     if (!used[a]) continue;  // such a row is never looked at
-    const __m512i values = _mm512_maskz_loadu_epi8(kRowLanes, time + a * kTimeValues);
+    const __m512i values = _mm512_maskz_loadu_epi8(kLanes48, time + a * kTimeValues);
     const __m512i low = _mm512_permutex2var_epi8(t0, values, t1);
     const __m512i high = _mm512_permutex2var_epi8(t2, values, t3);
     const __m512i found = _mm512_mask_blend_epi8(_mm512_movepi8_mask(values), low, high);
-    row_ok[a] = _mm512_mask_test_epi8_mask(kRowLanes, found, found) == 0;
+    row_ok[a] = _mm512_mask_test_epi8_mask(kLanes48, found, found) == 0;
     all_ok = all_ok && row_ok[a];
   }
   return all_ok;
@@ -203,7 +209,7 @@ bool HaveWide() {
 bool TimeRowWide(const unsigned char*, size_t, uint8_t*) {
   return false;
 }
-bool RowsKnownWide(const uint8_t*, const uint8_t*, const bool*, bool*) {
+bool RowsKnownWide(const bool*, const uint8_t*, const bool*, bool*) {
   return false;
 }
 #endif
@@ -1178,20 +1184,20 @@ int Compiler::CheckProviders() {
   // Most nodes share a few areas: each row is checked once, and only a row
   // that fails is looked at again, node by node, for the message.
   if (nodes_ == 0) return kLcrOk;  // no row is looked at
-  std::array<uint8_t, 256> missing{};
-  static_assert(kProviderSlots % 8 == 0 && sizeof(bool) == 1);
-  for (size_t v = 0; v < kProviderSlots; v += 8) {
-    uint64_t used;
-    std::memcpy(&used, &provider_used_[v], sizeof used);  // bytes of 0 or 1
-    used ^= kBytes;
-    std::memcpy(&missing[v], &used, sizeof used);
-  }
   const uint8_t* const time = &table_[kTimeOffset];
   std::array<bool, kAreas> row_ok{};
   bool all_ok = true;
   if (wide_) {
-    all_ok = RowsKnownWide(missing.data(), time, time_used_.data(), row_ok.data());
+    all_ok = RowsKnownWide(provider_used_.data(), time, time_used_.data(), row_ok.data());
   } else {
+    std::array<uint8_t, 256> missing{};
+    static_assert(kProviderSlots % 8 == 0 && sizeof(bool) == 1);
+    for (size_t v = 0; v < kProviderSlots; v += 8) {
+      uint64_t used;
+      std::memcpy(&used, &provider_used_[v], sizeof used);  // bytes of 0 or 1
+      used ^= kBytes;
+      std::memcpy(&missing[v], &used, sizeof used);
+    }
     for (size_t a = 0; a < kAreas; ++a) {
       if (!time_used_[a]) continue;  // such a row is never looked at
       uint8_t any = 0;
