@@ -260,6 +260,21 @@ TEST(LcrCompilerDiffTest, EdgeInputsMatchTheLineParser) {
     for (int i = 0; i < parts; ++i) spread += row("", "\t", "100", 12) + "\r\n";
     cases.push_back(spread + ";\r\n");
   }
+  // Headers cut short, run on, in other case or unknown, each before a
+  // statement that would be taken in its section.
+  for (const char* header : {"[", "[A", "[Are]", "[Area", "[Areas]", "[area]", "[AREA]", "[Ende]", "[En]",
+                             "[Providers]", "[Time ]", "[Restriction", "[FlagsTimer]x", "[Q]", "[]"}) {
+    cases.push_back(std::string("[Name]\r\nX;\r\n") + header + "\r\n030\t1;\r\n1\t2;\r\n");
+  }
+  // Time values at the edges of the four 64-slot tables that the provider
+  // check looks them up in, with the slot there given or missing.
+  for (int value : {0, 63, 64, 127, 128, 191, 192, 238, 239, 240, 249}) {
+    for (bool given : {true, false}) {
+      std::string t = "[Provider]\r\n" + std::to_string(given ? value : (value + 1) % 240) + "\t01;\r\n";
+      t += "[Area]\r\n030\t1;\r\n[Time]\r\n1" + row("", "\t", std::to_string(value), 48) + ";\r\n";
+      cases.push_back(t);
+    }
+  }
   for (const std::string& text : cases) EXPECT_TRUE(SameResult(text));
   // Every cut of a small valid file.
   const std::string small =

@@ -1,6 +1,8 @@
 #include "configdata/lcr_compiler.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -292,6 +294,47 @@ TEST(LcrCompilerTest, OneLineAndSpreadStatementsGiveTheSameTable) {
   EXPECT_TRUE(only.files.empty());
   EXPECT_EQ(messages.str(), "");
   EXPECT_FALSE(fs::exists(Dir() / "one.dat"));
+}
+
+// The input is read whole whatever its kind and size: from a pipe, which
+// cannot tell where it ends, and from files around the room the first read
+// has and far beyond it, with the statements at their very end.
+TEST(LcrCompilerTest, TheWholeInputIsRead) {
+  const std::string body =
+      "[Name]\r\nZEVRIN4;\r\n[Provider]\r\n0\t01;\r\n[Area]\r\n030\t0;\r\n[Time]\r\n0\t0;\r\n[End]\r\n";
+  const auto compile_table = [](const std::string& path, LcrCompileOutput& out) {
+    std::ostringstream messages;
+    const int rc = LcrCompileTable(path, messages, &out);
+    EXPECT_EQ(messages.str(), "");
+    return rc;
+  };
+  LcrCompileOutput plain;
+  WriteFileBytes(Dir() / "plain.lcr", body);
+  ASSERT_EQ(compile_table((Dir() / "plain.lcr").string(), plain), kLcrOk);
+  ASSERT_EQ(plain.node_count, 4u);
+
+  for (size_t size : {65343, 65344, 65345, 65536, 200000}) {
+    std::string text;
+    while (text.size() + body.size() < size) {
+      const size_t left = size - body.size() - text.size();  // a comment line of 80 or what is left
+      text += "#" + std::string(left >= 83 ? 77 : left - 3, 'c') + "\r\n";
+    }
+    text += body;
+    ASSERT_EQ(text.size(), size);
+    WriteFileBytes(Dir() / "big.lcr", text);
+    LcrCompileOutput out;
+    ASSERT_EQ(compile_table((Dir() / "big.lcr").string(), out), kLcrOk) << size;
+    EXPECT_EQ(out.table, plain.table) << size;
+  }
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], body.data(), body.size()), static_cast<ssize_t>(body.size()));
+  ::close(fds[1]);
+  LcrCompileOutput piped;
+  EXPECT_EQ(compile_table("/dev/fd/" + std::to_string(fds[0]), piped), kLcrOk);
+  ::close(fds[0]);
+  EXPECT_EQ(piped.table, plain.table);
 }
 
 }  // namespace
