@@ -7,8 +7,8 @@ import sys
 
 
 def medians(folder, floors=None):
-    """Median times in ms by run name; `floors` receives the floor_ms counter
-    of the benchmarks that report the floor themselves."""
+    """Median times in ms by run name; `floors` receives, in ms, the floor_ms
+    or read_us counter of the benchmarks that measure their floor themselves."""
     times = {}
     for name in os.listdir(folder):
         if not name.endswith(".json"):
@@ -19,6 +19,8 @@ def medians(folder, floors=None):
                     times[b["run_name"]] = b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
                     if floors is not None and "floor_ms" in b:
                         floors[b["run_name"]] = b["floor_ms"]
+                    elif floors is not None and "read_us" in b:
+                        floors[b["run_name"]] = b["read_us"] * 1e-3
     return times
 
 
@@ -40,10 +42,16 @@ def main():
     c = codec(folder)
     print("%-48s %12s %12s %8s %8s  %s" % ("goal", "figure", "baseline", "ratio", "goal", ""))
 
+    def scaled(figure, baseline, unit):
+        """The ms figures in `unit` (ms or us)."""
+        k = 1e3 if unit == "us" else 1.0
+        return figure * k, baseline * k
+
     def row(label, figure, baseline, goal, unit="ms"):
         if figure is None or baseline is None:
             print("%-48s %12s" % (label, "missing"))
             return
+        figure, baseline = scaled(figure, baseline, unit)
         ratio = figure / baseline if baseline else float("inf")
         ok = "ok" if ratio <= goal else "NOT REACHED"
         print("%-48s %10.3f%s %10.3f%s %8.2f %8s  %s" % (label, figure, unit, baseline, unit, ratio,
@@ -53,6 +61,7 @@ def main():
         if figure is None or baseline is None:
             print("%-48s %12s" % (label, "missing"))
             return
+        figure, baseline = scaled(figure, baseline, unit)
         print("%-48s %10.3f%s %10.3f%s %8.2f   (for information)" % (label, figure, unit, baseline, unit,
                                                                     figure / baseline if baseline else float("inf")))
 
@@ -83,7 +92,11 @@ def main():
     # goal of its own: the table layer's own read is the first tables row.
     info("charge list: read 100000 rows / fread", g("BM_ChargeListRead/iterations:3/real_time"),
          g("BM_FloorFreadSameRecords/iterations:3/real_time"))
-    row("LCR compile (no output files) / read()", g("BM_Compile"), g("BM_ReadFile"), 3)
+    # The compile and its read take turns within one benchmark; the read
+    # measured on its own, in another stretch of time, is for information.
+    compile_run = "BM_Compile/manual_time"
+    row("LCR compile (no output files) / read(), same run", g(compile_run), floors.get(compile_run), 3, "us")
+    info("LCR compile / read() benchmark on its own", g(compile_run), g("BM_ReadFile"), "us")
     row("WAV to music on hold 8 kHz / sox same work", g("BM_ConvertToMusicOnHold/four_khz:0/real_time"),
         g("BM_SoxSameWork/rate:8000/real_time"), 1)
     row("WAV to music on hold 4 kHz / sox same work", g("BM_ConvertToMusicOnHold/four_khz:1/real_time"),

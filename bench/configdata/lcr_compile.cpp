@@ -1,11 +1,13 @@
 // Compiling the largest LCR file the device takes (400 areas in 412 tree
 // nodes, all 240 provider slots, 64 time rows) beside reading the same file
 // with open/read/close, which is the floor for any compile. The compile is
-// measured alone (no update file written) and with its ten update files.
+// measured alone (no update file written), taking turns with that read in the
+// same run, and with its ten update files.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -60,34 +62,77 @@ void SetCounters(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The floor: the file read whole with open/read/close.
+void ReadOnce(benchmark::State& state, const std::string& path, std::vector<char>& buffer) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ssize_t got = 0;
+  for (ssize_t n; (n = ::read(fd, buffer.data() + got, buffer.size() - static_cast<size_t>(got))) > 0;)
+    got += n;
+  ::close(fd);
+  if (got <= 0) state.SkipWithError("read failed");
+  benchmark::DoNotOptimize(buffer.data());
+  benchmark::ClobberMemory();
+}
+
+void CompileOnce(benchmark::State& state, const std::string& path, std::ostringstream& messages) {
+  LcrCompileOutput out;
+  if (LcrCompileTable(path, messages, &out) != kLcrOk) state.SkipWithError(messages.str().c_str());
+  benchmark::DoNotOptimize(out.table.data());
+}
+
+// The floor on its own, for information: the goal is judged against the one
+// that BM_Compile measures in its own run.
 void BM_ReadFile(benchmark::State& state) {
   const std::string& path = LargeLcrPath();
   std::vector<char> buffer(1 << 16);
-  for (auto _ : state) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ssize_t got = 0;
-    for (ssize_t n; (n = ::read(fd, buffer.data() + got, buffer.size() - static_cast<size_t>(got))) > 0;)
-      got += n;
-    ::close(fd);
-    if (got <= 0) state.SkipWithError("read failed");
-    benchmark::DoNotOptimize(buffer.data());
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) ReadOnce(state, path, buffer);
   SetCounters(state);
 }
 BENCHMARK(BM_ReadFile)->Unit(benchmark::kMicrosecond);
 
+// Compiles and reads take turns of kTurn each, the order swapped every turn,
+// so both meet the machine in the same state: on a shared machine its load
+// moves either by more than the gap between them. The compile's time is the
+// benchmark's (per compile), the read's the counter read_us (per read), and
+// x_read the one over the other.
 void BM_Compile(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kTurn = 4;  // a clock reading is a few thousandths of a turn
   const std::string& path = LargeLcrPath();
   std::ostringstream messages;
-  for (auto _ : state) {
-    LcrCompileOutput out;
-    if (LcrCompileTable(path, messages, &out) != kLcrOk) state.SkipWithError(messages.str().c_str());
-    benchmark::DoNotOptimize(out.table.data());
+  std::vector<char> buffer(1 << 16);
+  Clock::duration compile_time{}, read_time{};
+  bool compile_first = true;
+  while (state.KeepRunningBatch(kTurn)) {
+    for (int side = 0; side < 2; ++side) {
+      const bool compile_turn = (side == 0) == compile_first;
+      const Clock::time_point start = Clock::now();
+      for (int i = 0; i < kTurn; ++i) {
+        if (compile_turn) {
+          CompileOnce(state, path, messages);
+        } else {
+          ReadOnce(state, path, buffer);
+        }
+      }
+      const Clock::duration took = Clock::now() - start;
+      if (compile_turn) {
+        state.SetIterationTime(std::chrono::duration<double>(took).count());
+        compile_time += took;
+      } else {
+        read_time += took;
+      }
+    }
+    compile_first = !compile_first;
   }
   SetCounters(state);
+  // One read per compile: averaged over the iterations, a read's time.
+  state.counters["read_us"] = benchmark::Counter(std::chrono::duration<double, std::micro>(read_time).count(),
+                                                 benchmark::Counter::kAvgIterations);
+  state.counters["x_read"] = read_time.count() > 0 ? std::chrono::duration<double>(compile_time).count() /
+                                                         std::chrono::duration<double>(read_time).count()
+                                                   : 0;
 }
-BENCHMARK(BM_Compile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Compile)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void BM_CompileAndWrite(benchmark::State& state) {
   const std::string& path = LargeLcrPath();
