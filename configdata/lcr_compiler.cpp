@@ -611,7 +611,7 @@ struct LineWindows {
   // not keep its multiples in registers of their own across a loop.
   LineWindows(const ByteClasses& c, size_t& stride_io, size_t p)
       : at(c.bytes + p / 8), shift(p % 8), bytes(c.bytes), start(p) {
-    asm("" : "+r"(at), "+r"(stride_io));
+    asm("" : "+r"(at));
     stride = stride_io;
   }
   // At least 48 bits of class `k` from byte `skip` (at most 9) of the line
@@ -645,7 +645,8 @@ inline bool TakeShortLine(const ByteClasses& c, size_t& stride, size_t start, si
   // A longer line, and the last piece, are taken elsewhere.
   if (length > kWindowBits || line.end >= c.size) return false;
   line.digits = line.at(kDigit);
-  line.run = static_cast<size_t>(std::countr_one(line.digits));
+  // The line end is no digit, so not every bit is set.
+  line.run = static_cast<size_t>(__builtin_ctzll(~line.digits));
   if (line.run - 1 >= max_run) return false;  // no digit wraps round
   // The ';' is solid: the line is one statement when its solid bits end at
   // the first ';' before its line end.
@@ -714,12 +715,14 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
   // Read where it lies: the table writes make the compiler read its address
   // and size again, which it does as operands, not in registers kept for them.
   const ByteClasses& c = classes_.classes;
-  size_t stride = c.stride;
+  size_t& stride = classes_.classes.stride;
   size_t pos = pos_io;
   uint8_t* const tree = table_.data() + kTreeOffset;
   size_t nodes = nodes_;
   int line = line_;
-  const unsigned char* previous = reinterpret_cast<const unsigned char*>(last_number_.data());
+  // The previous number's first eight bytes, all that a number of eight
+  // digits at most is compared with.
+  uint64_t previous = Load64(reinterpret_cast<const unsigned char*>(last_number_.data()));
   // The nodes themselves rather than their numbers, in a copy the tree writes
   // cannot reach: the next walk starts from one without a multiply.
   std::array<uint8_t*, kDigits + 1> path;
@@ -745,14 +748,17 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
     const uint32_t area =
         __builtin_expect_with_probability((area_digits & 2) != 0, 1, 0.5) ? c0 * 10 + c1 : c0;
     if (area > kAreas) break;
-    // The common prefix with the previous number from one word of each. A
-    // non-digit follows each number, so the prefix ends within the shorter.
+    // Mostly the number starts as the previous one did up to its last digit
+    // at least: its walk then starts where that one's reached that depth.
+    // Otherwise their common prefix, from one word of each, is shorter.
     const unsigned char* number = d + start;
-    const size_t same = static_cast<size_t>(std::countr_zero(Load64(number) ^ Load64(previous))) >> 3;
-    const size_t common = std::min(same, run);
+    const uint64_t word = Load64(number);
+    const uint64_t diff = word ^ previous;
     if (nodes >= kMaxNodes - kDigits) break;  // may not fit: the handler tells
-    uint8_t* node = path[common];
-    if (common < run) {
+    uint8_t* node = path[run - 1];
+    if ((diff & ((1ull << (8 * run - 8)) - 1)) != 0) {
+      const size_t common = static_cast<size_t>(std::countr_zero(diff)) >> 3;
+      node = path[common];
       for (size_t k = common; k + 1 < run; ++k) {
         const unsigned digit = number[k] - 0u - '0';
         size_t child = ChildOf(node, digit);
@@ -764,27 +770,27 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
         node = tree + kNodeBytes * child;
         path[k + 1] = node;
       }
-      // A node made for the last digit takes the area at once.
-      const unsigned digit = number[run - 1] - 0u - '0';
-      const size_t child = ChildOf(node, digit);
-      if (child == 0) {
-        SetChild(node, digit, nodes);
-        node = tree + kNodeBytes * nodes++;
-        path[run] = node;
-        node[0] = static_cast<uint8_t>(area);
-        previous = number;
-        ++line;
-        pos = l.end + 1;
-        continue;
-      }
-      node = tree + kNodeBytes * child;
-      path[run] = node;
     }
+    // A node made for the last digit takes the area at once.
+    const unsigned digit = number[run - 1] - 0u - '0';
+    const size_t child = ChildOf(node, digit);
+    if (child == 0) {
+      SetChild(node, digit, nodes);
+      node = tree + kNodeBytes * nodes++;
+      path[run] = node;
+      node[0] = static_cast<uint8_t>(area);
+      previous = word;
+      ++line;
+      pos = l.end + 1;
+      continue;
+    }
+    node = tree + kNodeBytes * child;
+    path[run] = node;
     // A number met before: its walk made no node, and the handler makes the
     // same walk again for the message.
     if (node[0] != kNoArea) break;
     node[0] = static_cast<uint8_t>(area);
-    previous = number;
+    previous = word;
     ++line;
     pos = l.end + 1;
   }
@@ -793,12 +799,13 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
     nodes = 0;
   }
   nodes_ = nodes;
-  line_ = line;
   for (size_t k = 0; k <= kDigits; ++k) last_path_[k] = static_cast<uint16_t>((path[k] - tree) / kNodeBytes);
-  if (previous != reinterpret_cast<const unsigned char*>(last_number_.data())) {
-    last_length_ = DigitRunEnd(previous, 0);
-    std::memcpy(last_number_.data(), previous, kMaxAreaDigits + 4);  // as AddNumber keeps it
+  // As AddNumber keeps them; it compares no more bytes than the number has.
+  if (line != line_) {
+    last_length_ = static_cast<size_t>(std::countr_zero(NonDigits(previous))) >> 3;
+    Store64(reinterpret_cast<unsigned char*>(last_number_.data()), previous);
   }
+  line_ = line;
   pos_io = pos;
 }
 
