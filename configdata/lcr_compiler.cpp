@@ -107,6 +107,13 @@ size_t DigitRunEnd(const unsigned char* d, size_t p) {
 
 #if defined(__x86_64__)
 #define LCR_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+// g++ would rewrite a line's class addresses as steps from one another and
+// keep the steps in spare registers; from the one address they are operands.
+#if defined(__clang__)
+#define LCR_ONE_ADDRESS
+#else
+#define LCR_ONE_ADDRESS __attribute__((optimize("no-tree-slsr")))
+#endif
 // The 48 values of a time row are most of an LCR file. They are the runs of
 // digits between the area and the first character that is neither a digit nor
 // a blank: found and converted 64 bytes at a time and packed into the row, so
@@ -736,7 +743,9 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
   for (ShortLine l; TakeShortLine(c, stride, pos, kDigits, l);) {
     const size_t start = pos;
     const size_t run = l.run;
-    const size_t p = run + 1 + static_cast<size_t>(std::countr_one(l.at(kBlankBit, run + 1)));
+    // Mostly the area follows the character after the number at once.
+    size_t p = run + 1;
+    if (((l.digits >> p) & 1) == 0) p += static_cast<size_t>(std::countr_one(l.at(kBlankBit, p)));
     // One or two digits: the first set and not the third. One digit with
     // another two places behind it is left, too. The ';' is not a digit, so
     // it lies behind them unless it is the character after the number.
@@ -842,7 +851,7 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
 }
 
 #if defined(__x86_64__)
-LCR_WIDE void Compiler::AreaLinesWide(const unsigned char* d, size_t& pos) {
+LCR_WIDE LCR_ONE_ADDRESS void Compiler::AreaLinesWide(const unsigned char* d, size_t& pos) {
   AreaLines(d, pos);
 }
 LCR_WIDE void Compiler::ProviderLinesWide(const unsigned char* d, size_t& pos) {
