@@ -614,12 +614,11 @@ struct LineWindows {
   const unsigned char* bytes = nullptr;
   size_t start = 0;
   LineWindows() = default;
-  // `stride` goes through an empty asm each time, so that the compiler does
-  // not keep its multiples in registers of their own across a loop.
-  LineWindows(const ByteClasses& c, size_t& stride_io, size_t p)
-      : at(c.bytes + p / 8), shift(p % 8), bytes(c.bytes), start(p) {
+  // The address goes through an empty asm, so that the compiler does not
+  // fold the stride's multiples into addresses of their own for each class.
+  LineWindows(const ByteClasses& c, size_t p)
+      : at(c.bytes + p / 8), stride(c.stride), shift(p % 8), bytes(c.bytes), start(p) {
     asm("" : "+r"(at));
-    stride = stride_io;
   }
   // At least 48 bits of class `k` from byte `skip` (at most 9) of the line
   // on, in the low bits; zeros above them.
@@ -643,9 +642,8 @@ struct ShortLine {
   size_t run = 0;       // its leading digits
   size_t semi = 0;      // its first ';' from its start, or its line end
 };
-inline bool TakeShortLine(const ByteClasses& c, size_t& stride, size_t start, size_t max_run,
-                          ShortLine& line) {
-  line.at = LineWindows(c, stride, start);
+inline bool TakeShortLine(const ByteClasses& c, size_t start, size_t max_run, ShortLine& line) {
+  line.at = LineWindows(c, start);
   const uint64_t ends = line.at(kLineEnd);
   const auto length = static_cast<size_t>(std::countr_zero(ends));
   line.end = start + length;
@@ -719,10 +717,10 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
 // changed by it, so that its handler gives the message.
 [[gnu::always_inline]] inline void Compiler::AreaLines(const unsigned char* d, size_t& pos_io) {
   constexpr size_t kDigits = 8;
-  // Read where it lies: the table writes make the compiler read its address
-  // and size again, which it does as operands, not in registers kept for them.
+  // Read where it lies: after the table writes the compiler reads its
+  // address, stride and size again, as operands, not from registers kept
+  // for them.
   const ByteClasses& c = classes_.classes;
-  size_t& stride = classes_.classes.stride;
   size_t pos = pos_io;
   uint8_t* const tree = table_.data() + kTreeOffset;
   size_t nodes = nodes_;
@@ -740,7 +738,7 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
     tree[0] = kNoArea;
     nodes = 1;
   }
-  for (ShortLine l; TakeShortLine(c, stride, pos, kDigits, l);) {
+  for (ShortLine l; TakeShortLine(c, pos, kDigits, l);) {
     const size_t start = pos;
     const size_t run = l.run;
     // Mostly the area follows the character after the number at once.
@@ -822,10 +820,9 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
 // blanks and a predial of up to ten digits. Any other line is left to Lines.
 [[gnu::always_inline]] inline void Compiler::ProviderLines(const unsigned char* d, size_t& pos_io) {
   const ByteClasses c = classes_.classes;  // a copy: table writes cannot change it
-  size_t stride = c.stride;
   size_t pos = pos_io;
   int line = line_;
-  for (ShortLine l; TakeShortLine(c, stride, pos, 3, l);) {
+  for (ShortLine l; TakeShortLine(c, pos, 3, l);) {
     const size_t start = pos;
     const size_t run = l.run;
     const unsigned c0 = d[start] - 0u - '0';
