@@ -106,6 +106,13 @@ size_t DigitRunEnd(const unsigned char* d, size_t p) {
 
 #if defined(__x86_64__)
 #define LCR_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+// g++ would rewrite a line's class addresses as steps from one another and
+// keep the steps in spare registers; from the one address they are operands.
+#if defined(__clang__)
+#define LCR_ONE_ADDRESS
+#else
+#define LCR_ONE_ADDRESS __attribute__((optimize("no-tree-slsr")))
+#endif
 // The 48 values of a time row are most of an LCR file. They are the runs of
 // digits between the area and the first character that is neither a digit nor
 // a blank: found and converted 64 bytes at a time and packed into the row, so
@@ -635,24 +642,61 @@ inline size_t CommonStatement(const ByteClasses& c, size_t start, size_t length)
   return static_cast<size_t>(std::countr_zero(semis)) + 1;
 }
 
+// The class windows of one line, all read from one address: the class
+// words' byte that holds the line's first bit, plus a multiple of the
+// stride. That one address and the stride, instead of an address per
+// class, leave the loops the registers for their own state.
+struct LineWindows {
+  const unsigned char* at = nullptr;
+  size_t stride = 0;
+  size_t shift = 0;  // the line's first bit in that byte
+  const unsigned char* bytes = nullptr;
+  size_t start = 0;
+  LineWindows() = default;
+  // The address goes through an empty asm, so that the compiler does not
+  // fold the stride's multiples into addresses of their own for each class.
+  LineWindows(const ByteClasses& c, size_t p)
+      : at(c.bytes + p / 8), stride(c.stride), shift(p % 8), bytes(c.bytes), start(p) {
+    asm("" : "+r"(at));
+  }
+  // At least 48 bits of class `k` from byte `skip` (at most 9) of the line
+  // on, in the low bits; zeros above them.
+  uint64_t operator()(ByteClass k, size_t skip = 0) const {
+    if constexpr (std::endian::native == std::endian::little) {
+      uint64_t w;
+      std::memcpy(&w, at + k * stride, sizeof w);
+      return w >> (shift + skip);
+    }
+    return Window(ByteClasses{bytes, stride, 0}, k, start + skip);
+  }
+};
+
 // A line that the statement loops may take: it fits a window, has a line end
-// of its own and starts with 1 to `max_run` digits.
+// of its own, starts with 1 to `max_run` digits and holds one statement that
+// is not a comment or header, its first ';' followed by nothing but line space.
 struct ShortLine {
-  size_t end = 0;        // its line end's position
-  uint64_t digits = 0;   // the digit class from its start on
-  size_t run = 0;        // its leading digits
-  size_t statement = 0;  // CommonStatement's length
+  LineWindows at;
+  size_t end = 0;       // its line end's position
+  uint64_t digits = 0;  // the digit class from its start on
+  size_t run = 0;       // its leading digits
+  size_t semi = 0;      // its first ';' from its start, or its line end
 };
 inline bool TakeShortLine(const ByteClasses& c, size_t start, size_t max_run, ShortLine& line) {
-  const auto length = static_cast<size_t>(std::countr_zero(Window(c, kLineEnd, start)));
+  line.at = LineWindows(c, start);
+  const uint64_t ends = line.at(kLineEnd);
+  const auto length = static_cast<size_t>(std::countr_zero(ends));
   line.end = start + length;
   // A longer line, and the last piece, are taken elsewhere.
   if (length > kWindowBits || line.end >= c.size) return false;
-  line.digits = Window(c, kDigit, start);
-  line.run = static_cast<size_t>(std::countr_one(line.digits));
-  if (line.run == 0 || line.run > max_run) return false;
-  line.statement = CommonStatement(c, start, length);
-  return true;
+  line.digits = line.at(kDigit);
+  // The line end is no digit, so not every bit is set.
+  line.run = static_cast<size_t>(__builtin_ctzll(~line.digits));
+  if (line.run - 1 >= max_run) return false;  // no digit wraps round
+  // The ';' is solid: the line is one statement when its solid bits end at
+  // the first ';' before its line end.
+  line.semi = static_cast<size_t>(std::countr_zero(line.at(kSemicolon) | ends));
+  const uint64_t solid = line.at(kSolid) & ((1ull << length) - 1);
+  return solid >> line.semi == 1;
 }
 
 // Whether nothing but line space lies between the ';' at s and the line end
@@ -711,57 +755,88 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
 // the tree without an error. Any other line is left to Lines, with nothing
 // changed by it, so that its handler gives the message.
 [[gnu::always_inline]] inline void Compiler::AreaLines(const unsigned char* d, size_t& pos_io) {
-  const ByteClasses c = classes_.classes;  // a copy: table writes cannot change it
+  constexpr size_t kDigits = 8;
+  // Read where it lies: after the table writes the compiler reads its
+  // address, stride and size again, as operands, not from registers kept
+  // for them.
+  const ByteClasses& c = classes_.classes;
   size_t pos = pos_io;
   uint8_t* const tree = table_.data() + kTreeOffset;
   size_t nodes = nodes_;
   int line = line_;
-  const unsigned char* previous = reinterpret_cast<const unsigned char*>(last_number_.data());
-  size_t previous_length = last_length_;
-  // A copy the tree writes cannot reach, so its entries stay where the next
-  // walk finds them instead of being read back through memory.
-  std::array<uint16_t, kMaxAreaDigits + 1> path = last_path_;
+  // The previous number's first eight bytes, all that a number of eight
+  // digits at most is compared with.
+  uint64_t previous = Load64(reinterpret_cast<const unsigned char*>(last_number_.data()));
+  // The nodes themselves rather than their numbers, in a copy the tree writes
+  // cannot reach: the next walk starts from one without a multiply.
+  std::array<uint8_t*, kDigits + 1> path;
+  for (size_t k = 0; k <= kDigits; ++k) path[k] = tree + kNodeBytes * last_path_[k];
   // The root is made ahead, and taken back if no number comes.
   const bool had_root = nodes != 0;
   if (!had_root) {
     tree[0] = kNoArea;
     nodes = 1;
   }
-  for (ShortLine l; TakeShortLine(c, pos, 8, l);) {
+  for (ShortLine l; TakeShortLine(c, pos, kDigits, l);) {
     const size_t start = pos;
     const size_t run = l.run;
+    // Mostly the area follows the character after the number at once.
     size_t p = run + 1;
-    p += static_cast<size_t>(std::countr_one(Window(c, kBlankBit, start) >> p));
-    const size_t n = static_cast<size_t>(std::countr_one(l.digits >> p));
+    if (((l.digits >> p) & 1) == 0) p += static_cast<size_t>(std::countr_one(l.at(kBlankBit, p)));
+    // One or two digits: the first set and not the third. One digit with
+    // another two places behind it is left, too. The ';' is not a digit, so
+    // it lies behind them unless it is the character after the number.
+    const uint64_t area_digits = l.digits >> p;
+    if ((area_digits & 5) != 1 || l.semi < p) break;
     const unsigned c0 = d[start + p] - 0u - '0';
     const unsigned c1 = d[start + p + 1] - 0u - '0';
-    const uint32_t area = n == 1 ? c0 : c0 * 10 + c1;
-    if ((n != 1 && n != 2) || p + n >= l.statement || area > kAreas) break;
-    // The common prefix with the previous number from one word of each; a
-    // number of eight digits at most is in the first.
+    // Either as likely: a select, not a branch.
+    const uint32_t area =
+        __builtin_expect_with_probability((area_digits & 2) != 0, 1, 0.5) ? c0 * 10 + c1 : c0;
+    if (area > kAreas) break;
+    // Mostly the number starts as the previous one did up to its last digit
+    // at least: its walk then starts where that one's reached that depth.
+    // Otherwise their common prefix, from one word of each, is shorter.
     const unsigned char* number = d + start;
-    const uint64_t diff = Load64(number) ^ Load64(previous);
-    const size_t same = diff == 0 ? 8 : static_cast<size_t>(std::countr_zero(diff)) >> 3;
-    const size_t common = std::min({same, run, previous_length});
-    if (nodes + (run - common) >= kMaxNodes) break;  // may not fit: the handler tells
-    uint8_t* node = tree + kNodeBytes * path[common];
-    for (size_t k = common; k < run; ++k) {
-      const unsigned digit = number[k] - 0u - '0';
-      size_t child = ChildOf(node, digit);
-      if (child == 0) {
-        child = nodes++;
-        SetChild(node, digit, child);
-        tree[kNodeBytes * child] = kNoArea;
+    const uint64_t word = Load64(number);
+    const uint64_t diff = word ^ previous;
+    if (nodes >= kMaxNodes - kDigits) break;  // may not fit: the handler tells
+    uint8_t* node = path[run - 1];
+    if ((diff & ((1ull << (8 * run - 8)) - 1)) != 0) {
+      const size_t common = static_cast<size_t>(std::countr_zero(diff)) >> 3;
+      node = path[common];
+      for (size_t k = common; k + 1 < run; ++k) {
+        const unsigned digit = number[k] - 0u - '0';
+        size_t child = ChildOf(node, digit);
+        if (child == 0) {
+          child = nodes++;
+          SetChild(node, digit, child);
+          tree[kNodeBytes * child] = kNoArea;
+        }
+        node = tree + kNodeBytes * child;
+        path[k + 1] = node;
       }
-      node = tree + kNodeBytes * child;
-      path[k + 1] = static_cast<uint16_t>(child);
     }
+    // A node made for the last digit takes the area at once.
+    const unsigned digit = number[run - 1] - 0u - '0';
+    const size_t child = ChildOf(node, digit);
+    if (child == 0) {
+      SetChild(node, digit, nodes);
+      node = tree + kNodeBytes * nodes++;
+      path[run] = node;
+      node[0] = static_cast<uint8_t>(area);
+      previous = word;
+      ++line;
+      pos = l.end + 1;
+      continue;
+    }
+    node = tree + kNodeBytes * child;
+    path[run] = node;
     // A number met before: its walk made no node, and the handler makes the
     // same walk again for the message.
     if (node[0] != kNoArea) break;
     node[0] = static_cast<uint8_t>(area);
-    previous = number;
-    previous_length = run;
+    previous = word;
     ++line;
     pos = l.end + 1;
   }
@@ -770,11 +845,13 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
     nodes = 0;
   }
   nodes_ = nodes;
+  for (size_t k = 0; k <= kDigits; ++k) last_path_[k] = static_cast<uint16_t>((path[k] - tree) / kNodeBytes);
+  // As AddNumber keeps them; it compares no more bytes than the number has.
+  if (line != line_) {
+    last_length_ = static_cast<size_t>(std::countr_zero(NonDigits(previous))) >> 3;
+    Store64(reinterpret_cast<unsigned char*>(last_number_.data()), previous);
+  }
   line_ = line;
-  last_length_ = previous_length;
-  last_path_ = path;
-  if (previous != reinterpret_cast<const unsigned char*>(last_number_.data()))
-    std::memcpy(last_number_.data(), previous, kMaxAreaDigits + 4);  // as AddNumber keeps it
   pos_io = pos;
 }
 
@@ -791,10 +868,9 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
     const unsigned c1 = d[start + 1] - 0u - '0';
     const unsigned c2 = d[start + 2] - 0u - '0';
     const uint32_t slot = run == 1 ? c0 : run == 2 ? c0 * 10 + c1 : c0 * 100 + c1 * 10 + c2;
-    size_t p = run;
-    p += static_cast<size_t>(std::countr_one(Window(c, kBlankBit, start) >> p));
+    const size_t p = run + static_cast<size_t>(std::countr_one(l.at(kBlankBit, run)));
     const size_t n = static_cast<size_t>(std::countr_one(l.digits >> p));
-    if (slot >= kProviderSlots || provider_used_[slot] || n > kSlotDigits || p + n >= l.statement) break;
+    if (slot >= kProviderSlots || provider_used_[slot] || n > kSlotDigits || p + n > l.semi) break;
     provider_used_[slot] = true;
     // A free slot is all zero, so the bytes behind the predial may be
     // written with zeros; nothing is written past its tenth byte.
@@ -811,7 +887,7 @@ int Compiler::Lines(const unsigned char* d, size_t size, size_t& pos_out) {
 }
 
 #if defined(__x86_64__)
-LCR_WIDE void Compiler::AreaLinesWide(const unsigned char* d, size_t& pos) {
+LCR_WIDE LCR_ONE_ADDRESS void Compiler::AreaLinesWide(const unsigned char* d, size_t& pos) {
   AreaLines(d, pos);
 }
 LCR_WIDE void Compiler::ProviderLinesWide(const unsigned char* d, size_t& pos) {

@@ -337,4 +337,36 @@ TEST(LcrCompilerDiffTest, LinesAroundTheClassWordsMatchTheLineParser) {
   for (const std::string& text : cases) EXPECT_TRUE(SameResult(text));
 }
 
+// The [Area] loop starts a walk at the previous number's node before its
+// last digit when the two agree up to there, and keeps only the previous
+// number's first eight bytes; it takes an area of one digit only when the
+// byte two behind it is no digit, and the statement from where the line's
+// solid bytes end. Numbers that agree more or less, follow a longer number
+// taken line by line, are prefixes of each other or repeat; areas with
+// digits, blanks or a '\r' around them; ';' in every place near the area.
+TEST(LcrCompilerDiffTest, AreaWalksAndAreasMatchTheLineParser) {
+  std::vector<std::string> cases;
+  for (const char* numbers : {
+           "0301\t1;\r\n030\t2;\r\n03\t3;\r\n0\t4;\r\n0302\t5;\r\n",
+           "030\t1;\r\n0301\t2;\r\n03012\t3;\r\n0302\t4;\r\n031\t5;\r\n1\t6;\r\n",
+           "12345678\t1;\r\n12345679\t2;\r\n1234567\t3;\r\n12345670\t4;\r\n1234567\t5;\r\n",
+           "030\t1;\r\n030 2;\r\n",
+           "030\t1;\r\n030\t1;\r\n",
+           "0301\t1;\r\n0302\t2;\r\n0301\t3;\r\n",
+           "123456789012345678\t1;\r\n1234\t2;\r\n123456789012345679\t3;\r\n12345\t4;\r\n",
+           "123456789012345678\t1;\r\n12345678\t2;\r\n123456789\t3;\r\n1234567\t4;\r\n",
+           "5\t1;\r\n55\t2;\r\n555\t3;\r\n5555\t4;\r\n55\t5;\r\n5\t6;\r\n",
+       }) {
+    cases.push_back("[Area]\r\n" + std::string(numbers));
+  }
+  for (const char* area : {"5 7", "5\t7", "5x7", "57x", "5;7",  "57;", "5",   "05", "64", "65",
+                           "99",  "123",  "6 4", "\r5", " \r5", "5\r", "7 ;", "x5", ";5", "   12"}) {
+    for (const char* sep : {"\t", " ", ";", "x", "\r"}) {
+      cases.push_back("[Area]\r\n030\t1;\r\n031" + std::string(sep) + area + ";\r\n032\t2;\r\n");
+      cases.push_back("[Area]\r\n030\t1;\r\n031" + std::string(sep) + area + "\tx;\r\n032\t2;\r\n");
+    }
+  }
+  for (const std::string& text : cases) EXPECT_TRUE(SameResult(text));
+}
+
 }  // namespace
