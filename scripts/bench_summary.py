@@ -71,9 +71,12 @@ def main():
     g = t.get
     row("tables: append + read 100000 rows / fwrite+fread", g("BM_TableAppendRead/iterations:3/real_time"),
         g("BM_FloorFwriteFread/iterations:3/real_time"), 2)
-    row("tables: 1000 durable appends / fwrite+fdatasync", g("BM_TableAppendFlushEachRead/iterations:1/real_time"),
-        g("BM_FloorFwriteSyncEachFread/iterations:1/real_time"), 1.2)
-    # The durable appends and their floor take turns within one benchmark.
+    # The durable appends and their floors take turns within one benchmark;
+    # the same work one after the other is shown for information.
+    table_durable = "BM_TableDurableAppendTurns/iterations:1/manual_time"
+    row("tables: 1000 durable appends / fwrite+fdatasync", g(table_durable), floors.get(table_durable), 1.2)
+    info("  the same, one after the other", g("BM_TableAppendFlushEachRead/iterations:1/real_time"),
+         g("BM_FloorFwriteSyncEachFread/iterations:1/real_time"))
     durable = "BM_ChargeListDurableAppend/iterations:1/manual_time"
     row("charge list: 1000 durable appends / same floor", g(durable), floors.get(durable), 1.2)
     # The list turns every row into its records (dates, numbers, texts): no

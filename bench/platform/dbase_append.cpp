@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,43 +36,83 @@ void MakeRecord(int i, char* rec) {
   bench::MakeChargeRecord(i, rec);
 }
 
+// A new table, opened shared as the lists hold their tables; null when it
+// cannot be made.
+Data4* CreateTable(const std::string& path) {
+  std::filesystem::remove(path);
+  std::filesystem::remove(Folder() + "/Charges.mdx");
+  Code4& code = TableEngine();
+  code.accessMode = Code4::kAccessExclusive;
+  Data4* d = d4create(&code, path.c_str(), kFields, kTags);
+  code.accessMode = Code4::kAccessShared;
+  if (d == nullptr) return nullptr;
+  d4close(d);
+  d = d4open(&code, path.c_str());
+  d4tagSelect(d, i4tag(i4open(d, nullptr), "T_DATE"));
+  return d;
+}
+
+void AppendRow(Data4* d, int i, bool sync) {
+  char rec[kRecordLen];
+  MakeRecord(i, rec);
+  d4appendStart(d, 0);
+  std::memcpy(f4ptr(d4field(d, "DATUM")), rec + 1, kRecordLen - 1);
+  d4append(d);
+  if (sync) d4flush(d);
+}
+
+// Closes the table and reads it back in date order; the rows read.
+long CloseAndReadTable(Data4* d, const std::string& path) {
+  d4flush(d);
+  d4close(d);
+  d = d4open(&TableEngine(), path.c_str());
+  d4tagSelect(d, i4tag(i4open(d, nullptr), "T_DATE"));
+  long sum = 0, rows = 0;
+  Field4* dauer = d4field(d, "DAUER");
+  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1), ++rows) sum += f4int(dauer);
+  benchmark::DoNotOptimize(sum);
+  d4close(d);
+  return rows;
+}
+
+void FloorRow(std::FILE* f, int i, bool sync) {
+  char rec[kRecordLen];
+  MakeRecord(i, rec);
+  std::fwrite(rec, 1, kRecordLen, f);
+  if (sync) {
+    std::fflush(f);
+    ::fdatasync(::fileno(f));
+  }
+}
+
+// Syncs and closes the floor's file and reads it back; the rows read.
+long CloseAndReadFloor(std::FILE* f, const std::string& path) {
+  std::fflush(f);
+  ::fdatasync(::fileno(f));
+  std::fclose(f);
+  f = std::fopen(path.c_str(), "rb");
+  char rec[kRecordLen];
+  long sum = 0, rows = 0;
+  while (std::fread(rec, 1, kRecordLen, f) == kRecordLen) {
+    sum += rec[50];
+    ++rows;
+  }
+  benchmark::DoNotOptimize(sum);
+  std::fclose(f);
+  return rows;
+}
+
 void RunTable(benchmark::State& state, bool sync_each) {
   const int rows_wanted = sync_each ? kDurableRows : kRows;
   const std::string path = Folder() + "/Charges.dbf";
   for (auto _ : state) {
-    std::filesystem::remove(path);
-    std::filesystem::remove(Folder() + "/Charges.mdx");
-    Code4& code = TableEngine();
-    code.accessMode = Code4::kAccessExclusive;
-    Data4* d = d4create(&code, path.c_str(), kFields, kTags);
-    code.accessMode = Code4::kAccessShared;
+    Data4* d = CreateTable(path);
     if (d == nullptr) {
       state.SkipWithError("create failed");
       return;
     }
-    // Appends run on a shared open, as the lists hold their tables.
-    d4close(d);
-    d = d4open(&code, path.c_str());
-    d4tagSelect(d, i4tag(i4open(d, nullptr), "T_DATE"));
-    char rec[kRecordLen];
-    for (int i = 0; i < rows_wanted; ++i) {
-      MakeRecord(i, rec);
-      d4appendStart(d, 0);
-      std::memcpy(f4ptr(d4field(d, "DATUM")), rec + 1, kRecordLen - 1);
-      d4append(d);
-      if (sync_each) d4flush(d);
-    }
-    d4flush(d);
-    d4close(d);
-    // Read back in date order.
-    d = d4open(&code, path.c_str());
-    d4tagSelect(d, i4tag(i4open(d, nullptr), "T_DATE"));
-    long sum = 0, rows = 0;
-    Field4* dauer = d4field(d, "DAUER");
-    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1), ++rows) sum += f4int(dauer);
-    benchmark::DoNotOptimize(sum);
-    if (rows != rows_wanted) state.SkipWithError("rows lost");
-    d4close(d);
+    for (int i = 0; i < rows_wanted; ++i) AppendRow(d, i, sync_each);
+    if (CloseAndReadTable(d, path) != rows_wanted) state.SkipWithError("rows lost");
   }
   state.SetItemsProcessed(state.iterations() * rows_wanted);
   state.counters["rows"] = rows_wanted;
@@ -81,30 +123,65 @@ void RunFloor(benchmark::State& state, bool sync_each) {
   const std::string path = Folder() + "/floor.dat";
   for (auto _ : state) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    char rec[kRecordLen];
-    for (int i = 0; i < rows_wanted; ++i) {
-      MakeRecord(i, rec);
-      std::fwrite(rec, 1, kRecordLen, f);
-      if (sync_each) {
-        std::fflush(f);
-        ::fdatasync(::fileno(f));
-      }
-    }
-    std::fflush(f);
-    ::fdatasync(::fileno(f));
-    std::fclose(f);
-    f = std::fopen(path.c_str(), "rb");
-    long sum = 0, rows = 0;
-    while (std::fread(rec, 1, kRecordLen, f) == kRecordLen) {
-      sum += rec[50];
-      ++rows;
-    }
-    benchmark::DoNotOptimize(sum);
-    std::fclose(f);
-    if (rows != rows_wanted) state.SkipWithError("rows lost");
+    for (int i = 0; i < rows_wanted; ++i) FloorRow(f, i, sync_each);
+    if (CloseAndReadFloor(f, path) != rows_wanted) state.SkipWithError("rows lost");
   }
   state.SetItemsProcessed(state.iterations() * rows_wanted);
   state.counters["rows"] = rows_wanted;
+}
+
+// The durable appends and their floor again, taking turns of kTurnRows rows,
+// the order swapped every turn, so both meet the same disk: on a shared
+// machine the others' writes move either by more than the gap between them.
+// Each side's making and reading back is timed with it. The table's time is
+// the benchmark's, the floor's the counter floor_ms.
+void BM_TableDurableAppendTurns(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kTurnRows = 25;
+  static_assert(kDurableRows % kTurnRows == 0);
+  const std::string path = Folder() + "/Charges.dbf";
+  const std::string floor_path = Folder() + "/floor.dat";
+  double floor_ms = 0;
+  for (auto _ : state) {
+    Clock::time_point start = Clock::now();
+    Data4* d = CreateTable(path);
+    Clock::duration table_time = Clock::now() - start;
+    start = Clock::now();
+    std::FILE* f = std::fopen(floor_path.c_str(), "wb");
+    Clock::duration floor_time = Clock::now() - start;
+    if (d == nullptr || f == nullptr) {
+      if (f != nullptr) std::fclose(f);
+      state.SkipWithError("create failed");
+      break;
+    }
+    for (int first = 0; first < kDurableRows; first += kTurnRows) {
+      for (int side = 0; side < 2; ++side) {
+        const bool table_turn = (side == 0) == (first / kTurnRows % 2 == 0);
+        start = Clock::now();
+        for (int i = first; i < first + kTurnRows; ++i) {
+          if (table_turn) {
+            AppendRow(d, i, true);
+          } else {
+            FloorRow(f, i, true);
+          }
+        }
+        (table_turn ? table_time : floor_time) += Clock::now() - start;
+      }
+    }
+    start = Clock::now();
+    const long table_rows = CloseAndReadTable(d, path);
+    table_time += Clock::now() - start;
+    start = Clock::now();
+    const long floor_rows = CloseAndReadFloor(f, floor_path);
+    floor_time += Clock::now() - start;
+    if (table_rows != kDurableRows || floor_rows != kDurableRows) state.SkipWithError("rows lost");
+    state.SetIterationTime(std::chrono::duration<double>(table_time).count());
+    floor_ms += std::chrono::duration<double, std::milli>(floor_time).count();
+  }
+  state.SetItemsProcessed(state.iterations() * kDurableRows);
+  state.counters["rows"] = kDurableRows;
+  state.counters["floor_ms"] =
+      floor_ms / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
 void BM_TableAppendRead(benchmark::State& state) {
@@ -125,5 +202,6 @@ BENCHMARK(BM_TableAppendRead)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 BENCHMARK(BM_FloorFwriteFread)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_TableAppendFlushEachRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_FloorFwriteSyncEachFread)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TableDurableAppendTurns)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
