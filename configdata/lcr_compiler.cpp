@@ -116,64 +116,77 @@ size_t DigitRunEnd(const unsigned char* d, size_t p) {
 // The 48 values of a time row are most of an LCR file. They are the runs of
 // digits between the area and the first character that is neither a digit nor
 // a blank: found and converted 64 bytes at a time and packed into the row, so
-// no value waits for the one before it. Reads three bytes before `pos` and 64
-// behind the row's ';'. False for a row that the scalar loop must take: a
-// value of four digits or more, or one out of range (for its message). The
-// values before such a one may have been stored; the scalar loop stores them
-// again, the same. Each block's values go straight into the row: a staging
-// buffer read back whole would wait for its partial stores.
-LCR_WIDE bool TimeRowWide(const unsigned char* d, size_t pos, uint8_t* row) {
-  size_t count = 0;
-  const __m512i zero = _mm512_set1_epi8('0');
-  const __m512i ten = _mm512_set1_epi8(10);
-  alignas(64) static constexpr uint8_t kTimesTen[64] = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
-  // Hundreds above 2 are out of range whatever follows: 250, which the
-  // saturating add keeps above 249.
-  alignas(64) static constexpr uint8_t kTimesHundred[64] = {0, 100, 200, 250, 250, 250, 250, 250, 250, 250};
+// no value waits for the one before it. Reads three bytes before `pos` and
+// 64 behind the row's end. Gives the offset of that first character, or 0
+// for a row that the scalar loop must take: more than 48 values, a value of
+// four digits or more, or one out of range (for its message). The values
+// before such a one may have been stored; the scalar loop stores them again,
+// the same. Each block's values go straight into the row: a staging buffer
+// read back whole would wait for its partial stores.
+[[gnu::always_inline]] LCR_WIDE inline size_t TimeRowValues(const unsigned char* d, size_t pos,
+                                                            uint8_t* row) {
+  // Tables for the byte shuffle, indexed by a digit (less '0') in every
+  // 16-byte lane. An index with its top bit set, as a blank less '0' has,
+  // gives 0, so a digit's tens and hundreds need no mask: a blank before it
+  // zeroes them, and its top bit is carried to the place further left.
+#define LCR_LANES(...) __VA_ARGS__, __VA_ARGS__, __VA_ARGS__, __VA_ARGS__
+  alignas(64) static constexpr uint8_t kTimesTen[64] = {
+      LCR_LANES(0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 0, 0, 0, 0, 0)};
+  // Hundreds above 2, and any thousands, are out of range whatever follows:
+  // 250, which the saturating adds keep above 249.
+  alignas(64) static constexpr uint8_t kTimesHundred[64] = {
+      LCR_LANES(0, 100, 200, 250, 250, 250, 250, 250, 250, 250, 0, 0, 0, 0, 0, 0)};
+  alignas(64) static constexpr uint8_t kThousands[64] = {
+      LCR_LANES(250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 0, 0, 0, 0, 0, 0)};
+#undef LCR_LANES
   const __m512i times_ten = _mm512_load_si512(kTimesTen);
   const __m512i times_hundred = _mm512_load_si512(kTimesHundred);
+  const __m512i thousands = _mm512_load_si512(kThousands);
+  const __m512i less_zero = _mm512_set1_epi8(-'0');
+  const __m512i ten = _mm512_set1_epi8(10);
+  const __m512i top_bit = _mm512_set1_epi8(static_cast<char>(0x80));
+  const __m512i space = _mm512_set1_epi8(static_cast<char>(' ' - '0'));
+  const __m512i tab = _mm512_set1_epi8(static_cast<char>('\t' - '0'));
   const __m512i max_value = _mm512_set1_epi8(static_cast<char>(249));
-  const __m512i space = _mm512_set1_epi8(' ');
-  const __m512i tab = _mm512_set1_epi8('\t');
-  for (size_t p = pos;; p += 64) {
-    const __m512i x = _mm512_loadu_si512(d + p);
-    const __m512i t0 = _mm512_sub_epi8(x, zero);
-    const __m512i t1 = _mm512_sub_epi8(_mm512_loadu_si512(d + p - 1), zero);
-    const __m512i t2 = _mm512_sub_epi8(_mm512_loadu_si512(d + p - 2), zero);
-    const __m512i t3 = _mm512_sub_epi8(_mm512_loadu_si512(d + p - 3), zero);
-    const __m512i tn = _mm512_sub_epi8(_mm512_loadu_si512(d + p + 1), zero);
-    const uint64_t d0 = _mm512_cmplt_epu8_mask(t0, ten);
-    const uint64_t d1 = _mm512_cmplt_epu8_mask(t1, ten);
-    const uint64_t d2 = _mm512_cmplt_epu8_mask(t2, ten);
-    const uint64_t d3 = _mm512_cmplt_epu8_mask(t3, ten);
-    const uint64_t dn = _mm512_cmplt_epu8_mask(tn, ten);
-    const uint64_t blank = _mm512_cmpeq_epi8_mask(x, space) | _mm512_cmpeq_epi8_mask(x, tab);
-    const uint64_t others = ~(d0 | blank);
-    const uint64_t region = others ? (others & (0 - others)) - 1 : ~0ull;
-    if (d0 & d1 & d2 & d3 & region) return false;
-    uint64_t ends = d0 & ~dn & region;
-    // The digit before (tens) and the one before that (hundreds), where they
-    // belong to the same run, times ten and a hundred from tables. The
-    // saturating add keeps a sum above 255 at 255, so one compare finds
-    // every value out of range.
-    const __m512i tens = _mm512_maskz_mov_epi8(d1, t1);
-    const __m512i hundreds = _mm512_maskz_mov_epi8(d1 & d2, t2);
-    const __m512i low = _mm512_add_epi8(t0, _mm512_maskz_permutexvar_epi8(~0ull, tens, times_ten));
+  __m512i largest = _mm512_setzero_si512();  // of the values taken
+  size_t count = 0;
+  // Blocks overlap by a byte: a digit in a block's last byte may be
+  // followed by one in the next block, so that byte is taken as the first
+  // of the next block instead.
+  for (size_t p = pos;; p += 63) {
+    const __m512i t0 = _mm512_add_epi8(_mm512_loadu_si512(d + p), less_zero);
+    const uint64_t digits = _mm512_cmplt_epu8_mask(t0, ten);
+    const uint64_t others =
+        _mm512_mask_cmpneq_epi8_mask(_mm512_cmpneq_epi8_mask(t0, space), t0, tab) & ~digits;
+    const uint64_t region = _blsmsk_u64(others);  // and the first other, which is no digit
+    // The arithmetic shift keeps the last byte's digit bit, so that a digit
+    // there is no end: it is taken with the next block.
+    const uint64_t ends = digits & ~static_cast<uint64_t>(static_cast<int64_t>(digits) >> 1) & region;
+    const __m512i t1 = _mm512_add_epi8(_mm512_loadu_si512(d + p - 1), less_zero);
+    const __m512i t2 = _mm512_add_epi8(_mm512_loadu_si512(d + p - 2), less_zero);
+    const __m512i t3 = _mm512_add_epi8(_mm512_loadu_si512(d + p - 3), less_zero);
+    // 0xF8: a | (b & c), the top bit of the place to the right.
+    const __m512i hundred_index = _mm512_ternarylogic_epi32(t2, t1, top_bit, 0xF8);
+    const __m512i thousand_index = _mm512_ternarylogic_epi32(t3, hundred_index, top_bit, 0xF8);
+    const __m512i low = _mm512_add_epi8(t0, _mm512_shuffle_epi8(times_ten, t1));
     const __m512i value =
-        _mm512_adds_epu8(low, _mm512_maskz_permutexvar_epi8(~0ull, hundreds, times_hundred));
-    const uint64_t over = _mm512_cmpgt_epu8_mask(value, max_value);
-    size_t n = static_cast<size_t>(std::popcount(ends));
-    if (count + n > kTimeValues) {  // values after the 48th are not read
-      n = kTimeValues - count;
-      ends = _pdep_u64((1ull << n) - 1, ends);
-    }
-    if (over & ends) return false;
-    _mm512_mask_storeu_epi8(row + count, _bzhi_u64(~0ull, static_cast<unsigned>(n)),
-                            _mm512_maskz_compress_epi8(ends, value));
+        _mm512_adds_epu8(_mm512_adds_epu8(low, _mm512_shuffle_epi8(times_hundred, hundred_index)),
+                         _mm512_shuffle_epi8(thousands, thousand_index));
+    const auto n = static_cast<size_t>(std::popcount(ends));
+    if (count + n > kTimeValues) return 0;
+    const __m512i packed = _mm512_maskz_compress_epi8(ends, value);
+    largest = _mm512_max_epu8(largest, packed);
+    _mm512_mask_storeu_epi8(row + count, _bzhi_u64(~0ull, static_cast<unsigned>(n)), packed);
     count += n;
-    if (count == kTimeValues || others) break;
+    if (others) {
+      if (_mm512_cmpgt_epu8_mask(largest, max_value)) return 0;
+      return p + static_cast<size_t>(std::countr_zero(others));
+    }
   }
-  return true;
+}
+
+LCR_WIDE size_t TimeRowWide(const unsigned char* d, size_t pos, uint8_t* row) {
+  return TimeRowValues(d, pos, row);
 }
 
 // Whether every value of each used row of `time` is a slot marked in
@@ -213,8 +226,8 @@ bool HaveWide() {
 bool HaveWide() {
   return false;
 }
-bool TimeRowWide(const unsigned char*, size_t, uint8_t*) {
-  return false;
+size_t TimeRowWide(const unsigned char*, size_t, uint8_t*) {
+  return 0;
 }
 bool RowsKnownWide(const bool*, const uint8_t*, const bool*, bool*) {
   return false;
@@ -895,23 +908,35 @@ LCR_WIDE void Compiler::ProviderLinesWide(const unsigned char* d, size_t& pos) {
 }
 
 // [Time] rows of an area of one or two digits that is free, whose values
-// TimeRowWide takes. Any other line is left to Lines.
+// TimeRowWide takes and end at the statement's ';', with nothing but line
+// space behind it up to a line end within the piece's limit. Any other line
+// is left to Lines, its row cleared again: a row that no statement has
+// filled yet is all zero.
 LCR_WIDE void Compiler::TimeLinesWide(const unsigned char* d, size_t& pos_io) {
   const ByteClasses c = classes_.classes;  // a copy: table writes cannot change it
   size_t pos = pos_io;
   int line = line_;
   for (;;) {
     const size_t start = pos;
-    const size_t q = NextBit(c[kLineEnd], start);
-    if (q >= c.size || q - start >= kLineChunk) break;
-    const size_t s = NextBit(c[kSemicolon], start);
-    if (s >= q || !TailClean(c, s, q)) break;
     const size_t run = static_cast<size_t>(std::countr_one(Window(c, kDigit, start)));
     if (run == 0 || run > 2) break;
     const unsigned c0 = d[start] - 0u - '0';
     const uint32_t area = run == 1 ? c0 : c0 * 10 + (d[start + 1] - 0u - '0');
     if (area >= kAreas || time_used_[area]) break;
-    if (!TimeRowWide(d + start, run, &table_[kTimeOffset + area * kTimeValues])) break;
+    uint8_t* const row = &table_[kTimeOffset + area * kTimeValues];
+    // The next line's start from the class words, so that the next row
+    // does not wait for this one's values.
+    const size_t q = NextBit(c[kLineEnd], start);
+    const size_t values = TimeRowValues(d + start, run, row);
+    // The values end at the first character that is neither a digit nor a
+    // blank, so no line end comes before it.
+    const size_t s = start + values;
+    const size_t tail = q - s - 1;
+    if (values == 0 || d[s] != ';' || tail >= kWindowBits ||
+        (Window(c, kSolid, s + 1) & ((1ull << tail) - 1)) != 0 || q >= c.size || q - start >= kLineChunk) {
+      std::memset(row, 0, kTimeValues);
+      break;
+    }
     time_used_[area] = true;
     ++line;
     pos = q + 1;
@@ -1163,7 +1188,7 @@ int Compiler::Time(size_t& pos) {
     return kLcrSyntax;
   }
   uint8_t* const row = &table_[kTimeOffset + area * kTimeValues];
-  if (!wide_ || !TimeRowWide(reinterpret_cast<const unsigned char*>(stmt_.data()), pos, row)) {
+  if (!wide_ || TimeRowWide(reinterpret_cast<const unsigned char*>(stmt_.data()), pos, row) == 0) {
     if (int rc = TimeScalar(pos, row); rc != kLcrOk) return rc;
   }
   time_used_[area] = true;

@@ -369,4 +369,52 @@ TEST(LcrCompilerDiffTest, AreaWalksAndAreasMatchTheLineParser) {
   for (const std::string& text : cases) EXPECT_TRUE(SameResult(text));
 }
 
+// Time rows are taken 63 bytes at a time from two bytes before their first
+// value, and checked for their ';' and tail only after their values went into
+// the row: values of one to four digits and out of range across every step,
+// rows of more than 48 values, rows whose values end before the ';' or whose
+// statement goes on, tails of line space longer than a class word, and lines
+// past the 511-character piece.
+TEST(LcrCompilerDiffTest, TimeRowsAroundTheBlockStepsMatchTheLineParser) {
+  std::vector<std::string> cases;
+  for (size_t lead = 0; lead < 70; ++lead) {
+    const std::string head = "17" + std::string(lead % 7 == 0 ? lead : 1, lead % 2 ? '\t' : ' ');
+    std::string filler;
+    while (head.size() + filler.size() < lead) filler += "1\t";
+    for (const char* odd : {"7", "42", "249", "250", "0249", "1000", "999"}) {
+      std::string row = head + filler + odd;
+      for (int i = 0; i < 12; ++i) row += "\t123";
+      cases.push_back("[Time]\r\n" + row + ";\r\n3\t4;\r\n");
+    }
+    // The ';' and the line end at every place of a block.
+    cases.push_back("[Time]\r\n" + head + filler + ";\r\n5\t6;\r\n");
+    cases.push_back("[Time]\r\n" + head + filler + "12" + std::string(lead, ' ') + ";" +
+                    std::string(lead, ' ') + "\r\n5\t6;\r\n");
+  }
+  std::string row48 = "9";
+  for (int i = 0; i < 48; ++i) row48 += "\t" + std::to_string(i * 5);
+  const std::vector<std::string> ends = {";\r\n",
+                                         "\t1;\r\n",
+                                         "\t;\r\n",
+                                         "x;\r\n",
+                                         "\r\n\t3;\r\n",
+                                         "\r\n",
+                                         "\n[Area]\r\n",
+                                         ";" + std::string(60, ' ') + "\r\n",
+                                         ";" + std::string(50, '\t') + "\n",
+                                         "; x\r\n",
+                                         ";;\r\n",
+                                         std::string(400, '\t') + ";\r\n"};
+  for (const std::string& end : ends) {
+    cases.push_back("[Time]\r\n" + row48 + end + "8\t1;\r\n");
+    cases.push_back("[Time]\r\n" + row48 + end);
+  }
+  // A row whose statement never ends leaves its row as it was.
+  cases.push_back("[Time]\r\n5\t1\t2\r\n");
+  cases.push_back("[Time]\r\n5\t1\t2\r\n[End]\r\n");
+  cases.push_back("[Time]\r\n5\t1\t2\t1234\r\n");
+  cases.push_back("[Time]\r\n5\t1\t2 x\r\n6\t3;\r\n");
+  for (const std::string& text : cases) EXPECT_TRUE(SameResult(text));
+}
+
 }  // namespace
