@@ -1,9 +1,12 @@
-// What the table benchmarks share: a scratch folder and the charge table's
-// fixed-width record of row i.
+// What the table benchmarks share: a scratch folder, the charge table's
+// fixed-width record of row i, and rows taken in turns with their floor.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +38,7 @@ inline const std::string& Folder() {
 // DAUER, EINH, MSN.
 inline void MakeChargeRecord(int i, char* rec) {
   std::memset(rec, ' ', kChargeRecordLen);
-  char datum[17];
+  char datum[32];  // room for any int the format could get
   std::snprintf(datum, sizeof datum, "2004/%02d/%02d %02d/%02d", i / 8640 % 12 + 1, i / 288 % 28 + 1,
                 i / 12 % 24, i % 12 * 5);
   std::memcpy(rec + 1, datum, 16);
@@ -44,6 +47,39 @@ inline void MakeChargeRecord(int i, char* rec) {
   c4ltoa45(i % 3600, rec + 48, 6);
   c4ltoa45(i % 50, rec + 54, 6);
   std::memcpy(rec + 60, "4711", 4);
+}
+
+using TurnClock = std::chrono::steady_clock;
+
+// Rows [0, rows) of a measured job and of its floor, taken in turns of
+// `turn_rows`, the order swapped every turn, so that both meet the same disk:
+// on a shared machine the others' writes move either by more than the gap
+// between them when they run one after the other. Each job's time is added
+// to its own total.
+template <typename Measured, typename Floor>
+void TakeTurns(int rows, int turn_rows, Measured&& measured, Floor&& floor,
+               TurnClock::duration& measured_time, TurnClock::duration& floor_time) {
+  for (int first = 0; first < rows; first += turn_rows) {
+    for (int side = 0; side < 2; ++side) {
+      const bool measured_turn = (side == 0) == (first / turn_rows % 2 == 0);
+      const TurnClock::time_point start = TurnClock::now();
+      for (int i = first; i < std::min(first + turn_rows, rows); ++i) {
+        if (measured_turn) {
+          measured(i);
+        } else {
+          floor(i);
+        }
+      }
+      (measured_turn ? measured_time : floor_time) += TurnClock::now() - start;
+    }
+  }
+}
+
+// The floor's mean time per iteration as the counter floor_ms, the baseline
+// that scripts/bench_summary.py takes for such a benchmark.
+inline void SetFloorCounter(benchmark::State& state, double floor_ms_total) {
+  state.counters["floor_ms"] =
+      floor_ms_total / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
 }  // namespace bench

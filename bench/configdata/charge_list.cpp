@@ -105,14 +105,9 @@ void FloorRow(std::FILE* f, int i) {
   ::fdatasync(::fileno(f));
 }
 
-// Durable appends and the floor take turns of kTurnRows rows, the order
-// swapped every turn, so both meet the same disk: on a shared machine the
-// others' writes move either by more than the gap between them. The list's
-// time is the benchmark's, the floor's the counter floor_ms.
+// Durable appends and the floor take turns of 25 rows (bench::TakeTurns).
+// The list's time is the benchmark's, the floor's the counter floor_ms.
 void BM_ChargeListDurableAppend(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  constexpr int kTurnRows = 25;
-  static_assert(kDurableRows % kTurnRows == 0);
   const std::string path = Folder() + "/Durable.dbf";
   const std::string floor_path = Folder() + "/floor.dat";
   double floor_ms = 0;
@@ -126,21 +121,13 @@ void BM_ChargeListDurableAppend(benchmark::State& state) {
       state.SkipWithError("open failed");
       break;
     }
-    Clock::duration list_time{}, floor_time{};
-    for (int first = 0; first < kDurableRows; first += kTurnRows) {
-      for (int side = 0; side < 2; ++side) {
-        const bool list_turn = (side == 0) == (first / kTurnRows % 2 == 0);
-        const Clock::time_point start = Clock::now();
-        for (int i = first; i < first + kTurnRows; ++i) {
-          if (!list_turn) {
-            FloorRow(f, i);
-          } else if (list.AppendRecord(Record(i), true) != 0) {
-            state.SkipWithError("append failed");
-          }
-        }
-        (list_turn ? list_time : floor_time) += Clock::now() - start;
-      }
-    }
+    bench::TurnClock::duration list_time{}, floor_time{};
+    bench::TakeTurns(
+        kDurableRows, 25,
+        [&](int i) {
+          if (list.AppendRecord(Record(i), true) != 0) state.SkipWithError("append failed");
+        },
+        [&](int i) { FloorRow(f, i); }, list_time, floor_time);
     std::fclose(f);
     list.Close();
     state.SetIterationTime(std::chrono::duration<double>(list_time).count());
@@ -148,8 +135,7 @@ void BM_ChargeListDurableAppend(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kDurableRows);
   state.counters["rows"] = kDurableRows;
-  state.counters["floor_ms"] =
-      floor_ms / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  bench::SetFloorCounter(state, floor_ms);
 }
 
 BENCHMARK(BM_ChargeListRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -130,15 +130,11 @@ void RunFloor(benchmark::State& state, bool sync_each) {
   state.counters["rows"] = rows_wanted;
 }
 
-// The durable appends and their floor again, taking turns of kTurnRows rows,
-// the order swapped every turn, so both meet the same disk: on a shared
-// machine the others' writes move either by more than the gap between them.
-// Each side's making and reading back is timed with it. The table's time is
-// the benchmark's, the floor's the counter floor_ms.
+// The durable appends and their floor again, taking turns of 25 rows
+// (bench::TakeTurns); each side's making and reading back is timed with it.
+// The table's time is the benchmark's, the floor's the counter floor_ms.
 void BM_TableDurableAppendTurns(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  constexpr int kTurnRows = 25;
-  static_assert(kDurableRows % kTurnRows == 0);
+  using Clock = bench::TurnClock;
   const std::string path = Folder() + "/Charges.dbf";
   const std::string floor_path = Folder() + "/floor.dat";
   double floor_ms = 0;
@@ -154,20 +150,9 @@ void BM_TableDurableAppendTurns(benchmark::State& state) {
       state.SkipWithError("create failed");
       break;
     }
-    for (int first = 0; first < kDurableRows; first += kTurnRows) {
-      for (int side = 0; side < 2; ++side) {
-        const bool table_turn = (side == 0) == (first / kTurnRows % 2 == 0);
-        start = Clock::now();
-        for (int i = first; i < first + kTurnRows; ++i) {
-          if (table_turn) {
-            AppendRow(d, i, true);
-          } else {
-            FloorRow(f, i, true);
-          }
-        }
-        (table_turn ? table_time : floor_time) += Clock::now() - start;
-      }
-    }
+    bench::TakeTurns(
+        kDurableRows, 25, [&](int i) { AppendRow(d, i, true); }, [&](int i) { FloorRow(f, i, true); },
+        table_time, floor_time);
     start = Clock::now();
     const long table_rows = CloseAndReadTable(d, path);
     table_time += Clock::now() - start;
@@ -180,8 +165,7 @@ void BM_TableDurableAppendTurns(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kDurableRows);
   state.counters["rows"] = kDurableRows;
-  state.counters["floor_ms"] =
-      floor_ms / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  bench::SetFloorCounter(state, floor_ms);
 }
 
 void BM_TableAppendRead(benchmark::State& state) {
