@@ -1,5 +1,5 @@
-// What the table benchmarks share: a scratch folder, the charge table's
-// fixed-width record of row i, and rows taken in turns with their floor.
+// What the benchmarks share: a scratch folder, the charge table's
+// fixed-width record of row i, and work taken in turns with its floor.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -52,10 +52,10 @@ inline void MakeChargeRecord(int i, char* rec) {
 using TurnClock = std::chrono::steady_clock;
 
 // Rows [0, rows) of a measured job and of its floor, taken in turns of
-// `turn_rows`, the order swapped every turn, so that both meet the same disk:
-// on a shared machine the others' writes move either by more than the gap
-// between them when they run one after the other. Each job's time is added
-// to its own total.
+// `turn_rows`, the order swapped every turn, so that both meet the machine
+// and its disk in the same state: on a shared machine the others' load moves
+// either by more than the gap between them when they run one after the
+// other. Each job's time is added to its own total.
 template <typename Measured, typename Floor>
 void TakeTurns(int rows, int turn_rows, Measured&& measured, Floor&& floor,
                TurnClock::duration& measured_time, TurnClock::duration& floor_time) {

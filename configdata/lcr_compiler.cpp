@@ -931,9 +931,7 @@ LCR_WIDE void Compiler::TimeLinesWide(const unsigned char* d, size_t& pos_io) {
     // The values end at the first character that is neither a digit nor a
     // blank, so no line end comes before it.
     const size_t s = start + values;
-    const size_t tail = q - s - 1;
-    if (values == 0 || d[s] != ';' || tail >= kWindowBits ||
-        (Window(c, kSolid, s + 1) & ((1ull << tail) - 1)) != 0 || q >= c.size || q - start >= kLineChunk) {
+    if (values == 0 || d[s] != ';' || !TailClean(c, s, q) || q >= c.size || q - start >= kLineChunk) {
       std::memset(row, 0, kTimeValues);
       break;
     }

@@ -90,39 +90,23 @@ void BM_ReadFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFile)->Unit(benchmark::kMicrosecond);
 
-// Compiles and reads take turns of kTurn each, the order swapped every turn,
-// so both meet the machine in the same state: on a shared machine its load
-// moves either by more than the gap between them. The compile's time is the
-// benchmark's (per compile), the read's the counter read_us (per read), and
-// x_read the one over the other.
+// Compiles and reads take turns of kTurn each (bench::TakeTurns), so both
+// meet the machine in the same state. The compile's time is the benchmark's
+// (per compile), the read's the counter read_us (per read), and x_read the
+// one over the other.
 void BM_Compile(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   constexpr int kTurn = 4;  // a clock reading is a few thousandths of a turn
   const std::string& path = LargeLcrPath();
   std::ostringstream messages;
   std::vector<char> buffer(1 << 16);
-  Clock::duration compile_time{}, read_time{};
-  bool compile_first = true;
-  while (state.KeepRunningBatch(kTurn)) {
-    for (int side = 0; side < 2; ++side) {
-      const bool compile_turn = (side == 0) == compile_first;
-      const Clock::time_point start = Clock::now();
-      for (int i = 0; i < kTurn; ++i) {
-        if (compile_turn) {
-          CompileOnce(state, path, messages);
-        } else {
-          ReadOnce(state, path, buffer);
-        }
-      }
-      const Clock::duration took = Clock::now() - start;
-      if (compile_turn) {
-        state.SetIterationTime(std::chrono::duration<double>(took).count());
-        compile_time += took;
-      } else {
-        read_time += took;
-      }
-    }
-    compile_first = !compile_first;
+  bench::TurnClock::duration compile_time{}, read_time{};
+  // Two turns of each per batch, one in either order.
+  while (state.KeepRunningBatch(2 * kTurn)) {
+    const bench::TurnClock::duration before = compile_time;
+    bench::TakeTurns(
+        2 * kTurn, kTurn, [&](int) { CompileOnce(state, path, messages); },
+        [&](int) { ReadOnce(state, path, buffer); }, compile_time, read_time);
+    state.SetIterationTime(std::chrono::duration<double>(compile_time - before).count());
   }
   SetCounters(state);
   // One read per compile: averaged over the iterations, a read's time.
