@@ -78,10 +78,12 @@ def main():
         if key in c:
             print("%-48s %8.2f i/B   (for information)" % ("frame " + key.lower() + " (instr/byte)", c[key]))
     g = t.get
-    row("tables: append + read 100000 rows / fwrite+fread", g("BM_TableAppendRead/iterations:3/real_time"),
-        g("BM_FloorFwriteFread/iterations:3/real_time"), 2)
-    # The durable appends and their floors take turns within one benchmark;
-    # the same work one after the other is shown for information.
+    # The tables' appends and reads take turns with their floors within one
+    # benchmark; the same work one after the other is shown for information.
+    table_rows = "BM_TableAppendReadTurns/iterations:3/manual_time"
+    row("tables: append + read 100000 rows / fwrite+fread", g(table_rows), floors.get(table_rows), 2)
+    info("  the same, one after the other", g("BM_TableAppendRead/iterations:3/real_time"),
+         g("BM_FloorFwriteFread/iterations:3/real_time"))
     table_durable = "BM_TableDurableAppendTurns/iterations:1/manual_time"
     row("tables: 1000 durable appends / fwrite+fdatasync", g(table_durable), floors.get(table_durable), 1.2)
     info("  the same, one after the other", g("BM_TableAppendFlushEachRead/iterations:1/real_time"),
